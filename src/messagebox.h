@@ -1,0 +1,32 @@
+// Shows one standard message box and returns the button pressed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Style word: button set in bits 0-3, icon in bits 4-7.
+constexpr std::uint32_t MB_OK = 0x00;
+constexpr std::uint32_t MB_OKCANCEL = 0x01;
+constexpr std::uint32_t MB_ABORTRETRYIGNORE = 0x02;
+constexpr std::uint32_t MB_YESNO = 0x04;
+constexpr std::uint32_t MB_TYPEMASK = 0x0F;
+
+constexpr std::uint32_t MB_ICONSTOP = 0x10;
+constexpr std::uint32_t MB_ICONQUESTION = 0x20;
+constexpr std::uint32_t MB_ICONEXCLAMATION = 0x30;
+constexpr std::uint32_t MB_ICONINFORMATION = 0x40;
+constexpr std::uint32_t MB_ICONMASK = 0xF0;
+
+// Button results; 0 means that no box could be shown.
+constexpr std::int32_t IDOK = 1;
+constexpr std::int32_t IDCANCEL = 2;
+constexpr std::int32_t IDABORT = 3;
+constexpr std::int32_t IDRETRY = 4;
+constexpr std::int32_t IDIGNORE = 5;
+constexpr std::int32_t IDYES = 6;
+constexpr std::int32_t IDNO = 7;
+
+// Caption first, then the text, both UTF-8. The style word goes to the
+// platform unchanged and its result comes back unchanged, 0 included.
+std::int32_t MESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
+                        std::uint32_t UTYPE);

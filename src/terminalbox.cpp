@@ -1,0 +1,197 @@
+#include "terminalbox.h"
+
+#include "messagebox.h"
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <iterator>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct BUTTON {
+    const char *LABEL;
+    std::int32_t RESULT;
+};
+
+std::vector<BUTTON> BUTTONSOF(std::uint32_t UTYPE) {
+    switch (UTYPE & MB_TYPEMASK) {
+    case MB_OK:
+        return {{"OK", IDOK}};
+    case MB_OKCANCEL:
+        return {{"OK", IDOK}, {"Cancel", IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{"Abort", IDABORT}, {"Retry", IDRETRY}, {"Ignore", IDIGNORE}};
+    case MB_YESNO:
+        return {{"Yes", IDYES}, {"No", IDNO}};
+    }
+    return {};
+}
+
+// What Esc gives: OK on an OK box, Cancel on an OK/Cancel box, else nothing.
+std::int32_t ESCAPERESULT(std::uint32_t UTYPE) {
+    switch (UTYPE & MB_TYPEMASK) {
+    case MB_OK:
+        return IDOK;
+    case MB_OKCANCEL:
+        return IDCANCEL;
+    }
+    return 0;
+}
+
+const char *ICONOF(std::uint32_t UTYPE) {
+    switch (UTYPE & MB_ICONMASK) {
+    case MB_ICONSTOP:
+        return "(X) Stop";
+    case MB_ICONQUESTION:
+        return "(?) Question";
+    case MB_ICONEXCLAMATION:
+        return "(!) Warning";
+    case MB_ICONINFORMATION:
+        return "(i) Information";
+    }
+    return nullptr;
+}
+
+// The terminal's mode before the box; put back on every way out.
+termios SAVEDMODE;
+volatile std::sig_atomic_t RAWMODEON = 0;
+
+const int HANDLEDSIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void RESTOREMODE() {
+    if (RAWMODEON) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &SAVEDMODE);
+        RAWMODEON = 0;
+    }
+}
+
+extern "C" void ONSIGNAL(int SIGNAL) {
+    RESTOREMODE();
+    std::signal(SIGNAL, SIG_DFL);
+    std::raise(SIGNAL);
+}
+
+// Raw keys for the time of one box: no line editing, no echo; Ctrl+C still
+// interrupts, and the handlers put the terminal back before the process dies.
+class RAWKEYS {
+  public:
+    RAWKEYS() {
+        if (tcgetattr(STDIN_FILENO, &SAVEDMODE) != 0)
+            return;
+        termios raw = SAVEDMODE;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        struct sigaction action = {};
+        action.sa_handler = ONSIGNAL;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(HANDLEDSIGNALS); ++i)
+            sigaction(HANDLEDSIGNALS[i], &action, &previous[i]);
+        RAWMODEON = 1;
+        if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0)
+            RESTOREMODE();
+        active = RAWMODEON;
+    }
+    ~RAWKEYS() {
+        if (!active)
+            return;
+        RESTOREMODE();
+        for (std::size_t i = 0; i < std::size(HANDLEDSIGNALS); ++i)
+            sigaction(HANDLEDSIGNALS[i], &previous[i], nullptr);
+    }
+    RAWKEYS(const RAWKEYS &) = delete;
+    RAWKEYS &operator=(const RAWKEYS &) = delete;
+
+    bool ACTIVE() const { return active; }
+
+  private:
+    bool active = false;
+    struct sigaction previous[std::size(HANDLEDSIGNALS)];
+};
+
+bool MOREINPUTWITHIN(int MILLISECONDS) {
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, MILLISECONDS) > 0;
+}
+
+// One key, or -1 at the end of input. An escape sequence (an arrow key, say)
+// is swallowed whole and reported as 0, so that only a lone Esc counts.
+int READKEY() {
+    unsigned char c = 0;
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n == 1)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        return -1;
+    }
+    if (c == 0x04)
+        return -1; // Ctrl+D: the end of input, as on a line-mode terminal
+    if (c != 0x1B || !MOREINPUTWITHIN(30))
+        return c;
+    while (MOREINPUTWITHIN(10) && read(STDIN_FILENO, &c, 1) == 1) {
+    }
+    return 0;
+}
+
+void SHOW(const std::string &LPCAPTION, const std::string &LPTEXT, std::uint32_t UTYPE,
+          const std::vector<BUTTON> &BUTTONS) {
+    std::string box = "\n=== " + LPCAPTION + " ===\n";
+    if (const char *icon = ICONOF(UTYPE))
+        box += std::string(icon) + "\n";
+    box += LPTEXT + "\n";
+    std::string keys;
+    for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
+        const std::string label = BUTTONS[i].LABEL;
+        box += i == 0 ? "[" + label + "]" : "  " + label;
+        keys += std::string(i == 0 ? "" : ", ") + label[0] + " or " + std::to_string(i + 1);
+    }
+    box += "   (Enter: " + std::string(BUTTONS[0].LABEL) + "; keys: " + keys + ") ";
+    std::fputs(box.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
+                                std::uint32_t UTYPE) {
+    const std::vector<BUTTON> buttons = BUTTONSOF(UTYPE);
+    if (buttons.empty() || !isatty(STDIN_FILENO))
+        return 0;
+    RAWKEYS keys;
+    if (!keys.ACTIVE())
+        return 0;
+    SHOW(LPCAPTION, LPTEXT, UTYPE, buttons);
+    for (;;) {
+        const int key = READKEY();
+        std::int32_t result = 0;
+        if (key < 0) {
+            std::fputs("\n", stdout);
+            std::fflush(stdout);
+            return 0;
+        }
+        if (key == '\n' || key == '\r')
+            result = buttons[0].RESULT;
+        else if (key == 0x1B)
+            result = ESCAPERESULT(UTYPE);
+        for (std::size_t i = 0; i < buttons.size() && result == 0; ++i) {
+            if (std::tolower(key) == std::tolower(buttons[i].LABEL[0]) ||
+                key == static_cast<int>('1' + i))
+                result = buttons[i].RESULT;
+        }
+        for (const BUTTON &button : buttons) {
+            if (button.RESULT == result) {
+                std::fputs((std::string("-> ") + button.LABEL + "\n").c_str(), stdout);
+                std::fflush(stdout);
+                return result;
+            }
+        }
+    }
+}
