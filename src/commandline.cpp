@@ -2,7 +2,9 @@
 
 namespace {
 
-bool ISSEPARATOR(char16_t c) { return c >= 1 && c <= 32; }
+bool ISSEPARATOR(char16_t c) {
+    return c >= 1 && c <= 32;
+}
 
 void APPENDUTF8(std::string &out, char32_t c) {
     if (c < 0x80) {

@@ -11,5 +11,4 @@ constexpr int EXITFAILURE = 217;
 int RUNTIME(const std::function<void()> &MAINROUTINE);
 
 // The report's text for a failure of the given kind, caught at ADDRESS.
-std::string FAILUREREPORT(const std::string &KIND, const std::string &MESSAGE,
-                          const void *ADDRESS);
+std::string FAILUREREPORT(const std::string &KIND, const std::string &MESSAGE, const void *ADDRESS);

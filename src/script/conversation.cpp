@@ -14,7 +14,9 @@ std::int32_t ASK(const char *TEXT, std::uint32_t STYLE) {
 }
 
 // A remark: whatever its result, the conversation goes on.
-void SAY(const char *TEXT, std::uint32_t STYLE) { MESSAGEBOX(PROGRAM_NAME, TEXT, STYLE); }
+void SAY(const char *TEXT, std::uint32_t STYLE) {
+    MESSAGEBOX(PROGRAM_NAME, TEXT, STYLE);
+}
 
 void THEVERYBEGINNING();
 void HACKERORPROGRAMMER();
@@ -42,8 +44,8 @@ void THEVERYBEGINNING() {
                         switch (ASK("Фи! Чайник… А ты хоть Кваксла Дурбинса знаешь?",
                                     MB_YESNO | MB_ICONINFORMATION)) {
                         case IDYES:
-                            switch (ASK("Это американский президент…",
-                                        MB_YESNO | MB_ICONINFORMATION)) {
+                            switch (
+                                ASK("Это американский президент…", MB_YESNO | MB_ICONINFORMATION)) {
                             case IDYES:
                                 return STUPIDPERSON();
                             case IDNO:
@@ -113,8 +115,7 @@ void THEVERYBEGINNING() {
 }
 
 void HACKERORPROGRAMMER() {
-    SAY("Ну тогда, наверное, хакер или, на худой конец, программист.",
-        MB_OK | MB_ICONINFORMATION);
+    SAY("Ну тогда, наверное, хакер или, на худой конец, программист.", MB_OK | MB_ICONINFORMATION);
     return HACKER();
 }
 
@@ -298,8 +299,12 @@ void DELPHIVIRUSESSIZES() {
     }
 }
 
-void STUPIDPERSON() { SAY("Какой дурак! Уберите его от меня!", MB_OK | MB_ICONSTOP); }
+void STUPIDPERSON() {
+    SAY("Какой дурак! Уберите его от меня!", MB_OK | MB_ICONSTOP);
+}
 
 } // namespace
 
-void CONVERSATION() { THEVERYBEGINNING(); }
+void CONVERSATION() {
+    THEVERYBEGINNING();
+}

@@ -1,0 +1,219 @@
+// The conversation driven through the real script code, checked against the
+// table of boxes kept beside the tests.
+#include "conversation_table.h"
+#include "fake_messagebox.h"
+#include "script/conversation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+struct Conversation {
+    std::vector<std::int32_t> answers; // to its questions, in order
+    std::vector<std::string> boxes;    // ids of the boxes shown
+};
+
+// Runs the conversation answering its questions with `answers`; remarks get
+// IDOK. When the answers run out at a question, that question gets 0.
+std::vector<ShownBox> run(const std::vector<std::int32_t> &answers) {
+    std::size_t next = 0;
+    scriptBoxes([&](const ShownBox &box) -> std::int32_t {
+        if ((box.style & 0x0F) == 0)
+            return 1;
+        return next < answers.size() ? answers[next++] : 0;
+    });
+    CONVERSATION();
+    return shownBoxes();
+}
+
+std::string describe(const std::vector<std::int32_t> &answers) {
+    std::string text;
+    for (std::int32_t answer : answers)
+        text += std::to_string(answer) + " ";
+    return "answers: " + text;
+}
+
+// Every conversation that does not take the Retry loop, found by answering
+// each question in turn with each of its buttons. Every box shown is checked
+// against the table on the way: caption, text, style and where it leads.
+std::vector<Conversation> exploreAll() {
+    const ConversationTable &table = conversationTable();
+    std::vector<Conversation> complete;
+    std::vector<std::vector<std::int32_t>> pending = {{}};
+    while (!pending.empty()) {
+        const std::vector<std::int32_t> answers = pending.back();
+        pending.pop_back();
+        const std::vector<ShownBox> shown = run(answers);
+        Conversation conversation{answers, {}};
+        std::size_t answered = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].caption, "Болтомозг") << describe(answers);
+            const ExpectedBox &box = table.byText(shown[i].text);
+            EXPECT_EQ(shown[i].style, box.style) << box.id;
+            conversation.boxes.push_back(box.id);
+            const bool last = i + 1 == shown.size();
+            if (box.isQuestion() && answered == answers.size()) {
+                // The answers ran out here: the 0 must have ended it.
+                EXPECT_TRUE(last) << box.id << " went on after 0; " << describe(answers);
+                for (std::int32_t button : buttonsOf(box.style))
+                    if (!(box.id == "B02" && button == 4))
+                        pending.push_back(answers), pending.back().push_back(button);
+                break;
+            }
+            const std::int32_t result = box.isQuestion() ? answers[answered++] : 1;
+            const std::string expectedNext = box.next.at(result);
+            const std::string actualNext = last ? "" : table.byText(shown[i + 1].text).id;
+            EXPECT_EQ(actualNext, expectedNext) << "after " << box.id << " answered " << result;
+            if (last && expectedNext.empty())
+                complete.push_back(conversation);
+        }
+    }
+    return complete;
+}
+
+TEST(Conversation, EveryPathMatchesTheTable) {
+    const std::vector<Conversation> all = exploreAll();
+    std::set<std::string> reached;
+    std::size_t shortest = 100, longest = 0;
+    for (const Conversation &conversation : all) {
+        reached.insert(conversation.boxes.begin(), conversation.boxes.end());
+        shortest = std::min(shortest, conversation.boxes.size());
+        longest = std::max(longest, conversation.boxes.size());
+    }
+    EXPECT_EQ(all.size(), 122u);
+    EXPECT_EQ(reached.size(), 63u);
+    EXPECT_EQ(shortest, 3u);
+    EXPECT_EQ(longest, 23u);
+}
+
+TEST(Conversation, WholeConversationsInDomainTerms) {
+    struct Case {
+        const char *name;
+        std::vector<std::int32_t> answers;
+        std::vector<std::string> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"every first button (Enter)",
+         {IDYES, IDOK, IDYES, IDYES, IDYES, IDYES},
+         {"B01", "B05", "B06", "B09", "B10", "B11", "B12", "B63"}},
+        {"every last button", {IDNO, IDIGNORE}, {"B01", "B02", "B04"}},
+        {"No, then Abort", {IDNO, IDABORT}, {"B01", "B02", "B03"}},
+        {"the longest, Yes on B43",
+         {IDYES, IDOK, IDYES, IDYES, IDYES, IDNO, IDRETRY, IDNO, IDRETRY, IDNO, IDYES, IDOK, IDYES},
+         {"B01", "B05", "B06", "B09", "B10", "B11", "B12", "B13", "B14", "B33", "B34", "B35",
+          "B36", "B50", "B51", "B52", "B37", "B38", "B39", "B41", "B43", "B46", "B47"}},
+        {"OK on B58 ends it",
+         {IDYES, IDCANCEL, IDNO, IDIGNORE, IDOK, IDYES, IDYES, IDOK},
+         {"B01", "B05", "B06", "B07", "B08", "B35", "B36", "B48", "B54", "B56", "B58"}},
+        {"Cancel on B58 goes on",
+         {IDYES, IDCANCEL, IDNO, IDIGNORE, IDOK, IDNO, IDYES, IDCANCEL, IDNO},
+         {"B01", "B05", "B06", "B07", "B08", "B35", "B36", "B48", "B54", "B55", "B56", "B58", "B59",
+          "B60"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> ids;
+        for (const ShownBox &box : run(c.answers))
+            ids.push_back(conversationTable().byText(box.text).id);
+        EXPECT_EQ(ids, c.boxes) << c.name;
+    }
+}
+
+// Answers along the shortest way to every question, found from the table.
+std::map<std::string, std::vector<std::int32_t>> waysToQuestions() {
+    const ConversationTable &table = conversationTable();
+    std::map<std::string, std::vector<std::int32_t>> ways;
+    std::vector<std::pair<std::string, std::vector<std::int32_t>>> queue = {{"B01", {}}};
+    std::set<std::string> seen = {"B01"};
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const auto [id, answers] = queue[i];
+        const ExpectedBox &box = table.boxes.at(id);
+        if (box.isQuestion())
+            ways[id] = answers;
+        for (const auto &[result, next] : box.next) {
+            if (next.empty() || !seen.insert(next).second)
+                continue;
+            std::vector<std::int32_t> longer = answers;
+            if (box.isQuestion())
+                longer.push_back(result);
+            queue.push_back({next, longer});
+        }
+    }
+    return ways;
+}
+
+TEST(Conversation, AnUnexpectedResultEndsAtOnce) {
+    const auto ways = waysToQuestions();
+    ASSERT_EQ(ways.size(), 26u);
+    for (const auto &[id, way] : ways) {
+        const std::vector<std::int32_t> valid = buttonsOf(conversationTable().boxes.at(id).style);
+        for (std::int32_t result : {0, -1, 1, 2, 3, 6, 8, 0x7FFFFFFF}) {
+            if (std::find(valid.begin(), valid.end(), result) != valid.end())
+                continue; // a result of another button set is unexpected here
+            std::vector<std::int32_t> answers = way;
+            answers.push_back(result);
+            // A further answer is there in case the script wrongly went on.
+            answers.push_back(valid.front());
+            const std::vector<ShownBox> shown = run(answers);
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(conversationTable().byText(shown.back().text).id, id)
+                << "result " << result << " on " << id;
+        }
+    }
+}
+
+TEST(Conversation, RemarksAreNeverExamined) {
+    // Every box fails: only the greeting is tried.
+    scriptBoxes([](const ShownBox &) { return 0; });
+    CONVERSATION();
+    ASSERT_EQ(shownBoxes().size(), 1u);
+    EXPECT_EQ(shownBoxes()[0].text, "Здравствуйте, можно с Вами познакомиться?");
+
+    // A remark that fails, or gives any result, is passed over.
+    for (std::int32_t remarkResult : {0, 2, 7, -5}) {
+        std::vector<std::int32_t> answers = {IDYES, IDCANCEL, IDNO};
+        std::size_t next = 0;
+        scriptBoxes([&](const ShownBox &box) {
+            if ((box.style & 0x0F) == 0)
+                return remarkResult;
+            return next < answers.size() ? answers[next++] : 0;
+        });
+        CONVERSATION();
+        ASSERT_GE(shownBoxes().size(), 3u);
+        EXPECT_EQ(shownBoxes()[1].text, "Ура! Меня зовут Компьютер.");
+        EXPECT_EQ(shownBoxes()[2].text, "А Вы, наверное, юзер?") << remarkResult;
+    }
+}
+
+TEST(Conversation, RetryOnB02LoopsWithoutGrowingTheStack) {
+    constexpr int retries = 1'000'000;
+    int greetings = 0;
+    const char *firstGreeting = nullptr;
+    const char *lastGreeting = nullptr;
+    scriptBoxes([&](const ShownBox &box) -> std::int32_t {
+        if (box.text == "Здравствуйте, можно с Вами познакомиться?") {
+            const char here = 0;
+            (firstGreeting ? lastGreeting : firstGreeting) = &here;
+            forgetShownBoxes(); // a million boxes need not be kept
+            return ++greetings <= retries ? IDNO : IDYES;
+        }
+        if (box.text == "И всё-таки…")
+            return IDRETRY;
+        return box.text == "А Вы, наверное, юзер?" ? IDCANCEL : IDNO;
+    });
+    CONVERSATION();
+    EXPECT_EQ(greetings, retries + 1);
+    EXPECT_EQ(firstGreeting, lastGreeting)
+        << "the stack grew by " << (firstGreeting - lastGreeting);
+    // After the loop the conversation goes on exactly as from the start.
+    const std::vector<ShownBox> &shown = shownBoxes();
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[0].text, "Здравствуйте, можно с Вами познакомиться?");
+    EXPECT_EQ(shown[1].text, "Ура! Меня зовут Компьютер.");
+    EXPECT_EQ(shown[2].text, "А Вы, наверное, юзер?");
+    EXPECT_EQ(shown[3].text, "Не юзер, а геймер, наверное?");
+}
+
+} // namespace
