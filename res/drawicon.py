@@ -1,0 +1,241 @@
+#!/usr/bin/python3
+"""Draws the program's icon: a pink brain with a bolt in it, chattering in a
+speech bubble.
+
+The picture is described on a 32 by 32 grid and rendered at any size with
+supersampling, so that its edges come out soft in the alpha channel.
+
+    drawicon.py --ico boltomozg.ico        the 32x32 icon the build binds
+    drawicon.py --png 256 boltomozg-256.png  a larger rendering, e.g. for a
+                                             desktop entry
+"""
+
+import argparse
+import math
+import struct
+import sys
+import zlib
+
+# Colours, as (red, green, blue).
+BRAIN = (242, 150, 178)
+BRAIN_LIGHT = (252, 200, 214)
+BRAIN_LINE = (150, 48, 88)
+FOLD = (196, 84, 124)
+BUBBLE = (255, 255, 255)
+BUBBLE_LINE = (38, 70, 122)
+BOLT = (150, 160, 172)
+BOLT_LIGHT = (226, 232, 238)
+BOLT_LINE = (54, 62, 74)
+
+
+# Signed distances on the 32-unit grid: negative inside a shape.
+def circle(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) - r
+
+
+def segment_distance(x, y, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)
+    t = min(1.0, max(0.0, t))
+    return math.hypot(x - ax - t * dx, y - ay - t * dy)
+
+
+def stroke(points, width):
+    """A line through the points, width units wide, with round ends."""
+    pairs = list(zip(points, points[1:]))
+    half = width / 2
+    return lambda x, y: min(segment_distance(x, y, *a, *b) for a, b in pairs) - half
+
+
+def rounded_box(x0, y0, x1, y1, r):
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    hx, hy = (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
+
+    def distance(x, y):
+        qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
+        outside = math.hypot(max(qx, 0.0), max(qy, 0.0))
+        return outside + min(max(qx, qy), 0.0) - r
+
+    return distance
+
+
+def polygon(points):
+    """Inside test only (distance -1 or 1): enough for a small filled shape."""
+
+    def distance(x, y):
+        inside = False
+        for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                inside = not inside
+        return -1.0 if inside else 1.0
+
+    return distance
+
+
+def union(*shapes):
+    return lambda x, y: min(s(x, y) for s in shapes)
+
+
+def inset(shape, by):
+    return lambda x, y: shape(x, y) + by
+
+
+def clip(shape, within):
+    return lambda x, y: max(shape(x, y), within(x, y))
+
+
+def shaded(dark, light, x0, y0, x1, y1):
+    """A colour that goes from light at (x0, y0) to dark at (x1, y1)."""
+    dx, dy = x1 - x0, y1 - y0
+    length2 = dx * dx + dy * dy
+
+    def colour(x, y):
+        t = min(1.0, max(0.0, ((x - x0) * dx + (y - y0) * dy) / length2))
+        return tuple(l + (d - l) * t for d, l in zip(dark, light))
+
+    return colour
+
+
+def picture():
+    """The layers, top first: (shape, colour or colour function)."""
+    # Two hemispheres seen from above, made of bumps so that they read as a
+    # brain even at 32 pixels; the bottom right is left for the bolt.
+    brain = union(
+        circle(8.0, 17.5, 6.0),
+        circle(11.5, 12.5, 5.5),
+        circle(17.0, 12.0, 5.0),
+        circle(21.0, 17.0, 5.5),
+        circle(19.5, 23.5, 5.5),
+        circle(13.5, 25.5, 5.5),
+        circle(7.5, 24.0, 5.0),
+        circle(14.0, 19.0, 7.0),
+    )
+    inner = inset(brain, 1.3)
+    folds = clip(
+        union(
+            stroke([(14.2, 7.5), (13.4, 12.0), (14.6, 16.0), (13.6, 20.0), (14.4, 24.0),
+                    (13.8, 30.0)], 1.1),
+            stroke([(4.5, 17.0), (7.5, 15.5), (9.5, 17.5)], 1.0),
+            stroke([(9.0, 10.0), (10.5, 12.5), (9.0, 14.0)], 1.0),
+            stroke([(5.0, 23.5), (8.0, 22.0), (10.0, 24.5), (9.0, 27.5)], 1.0),
+            stroke([(17.5, 9.0), (18.0, 12.0), (20.5, 13.0)], 1.0),
+            stroke([(18.0, 17.0), (21.0, 16.5), (23.0, 19.0)], 1.0),
+            stroke([(17.0, 22.0), (18.5, 25.0), (17.0, 28.5)], 1.0),
+        ),
+        inner,
+    )
+
+    # The bolt: a hexagonal head screwed into the brain's lower right.
+    hexagon = [(25.0 + 5.0 * math.cos(math.radians(a)), 25.0 + 5.0 * math.sin(math.radians(a)))
+               for a in range(0, 360, 60)]
+    head = union(polygon(hexagon), circle(25.0, 25.0, 4.3))
+    head_inner = union(
+        polygon([(25.0 + 3.9 * math.cos(math.radians(a)), 25.0 + 3.9 * math.sin(math.radians(a)))
+                 for a in range(0, 360, 60)]),
+        circle(25.0, 25.0, 3.2),
+    )
+    # A cross in the head, not a single slash, which would read as "forbidden".
+    slot = clip(union(stroke([(25.0, 22.4), (25.0, 27.6)], 1.2),
+                      stroke([(22.4, 25.0), (27.6, 25.0)], 1.2)), head_inner)
+
+    # The speech bubble with three dots: the brain is talking.
+    bubble = union(
+        rounded_box(17.0, 0.8, 31.2, 11.2, 4.0),
+        polygon([(19.0, 9.5), (23.5, 9.5), (17.0, 14.5)]),
+    )
+    bubble_inner = union(
+        rounded_box(18.3, 2.1, 29.9, 9.9, 2.8),
+        polygon([(20.3, 9.0), (22.0, 9.0), (18.9, 11.8)]),
+    )
+    dots = union(circle(20.6, 6.0, 1.35), circle(24.1, 6.0, 1.35), circle(27.6, 6.0, 1.35))
+
+    return [
+        (dots, BUBBLE_LINE),
+        (bubble_inner, BUBBLE),
+        (bubble, BUBBLE_LINE),
+        (slot, BOLT_LINE),
+        (head_inner, shaded(BOLT, BOLT_LIGHT, 22.0, 22.0, 28.0, 28.0)),
+        (head, BOLT_LINE),
+        (folds, FOLD),
+        (inner, shaded(BRAIN, BRAIN_LIGHT, 6.0, 9.0, 20.0, 28.0)),
+        (brain, BRAIN_LINE),
+    ]
+
+
+def render(size, samples):
+    """Rows of (red, green, blue, alpha) pixels, the top row first."""
+    layers = picture()
+    scale = 32.0 / size
+    step = 1.0 / samples
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            red = green = blue = hits = 0.0
+            for sy in range(samples):
+                y = (py + (sy + 0.5) * step) * scale
+                for sx in range(samples):
+                    x = (px + (sx + 0.5) * step) * scale
+                    for shape, colour in layers:
+                        if shape(x, y) < 0:
+                            r, g, b = colour(x, y) if callable(colour) else colour
+                            red, green, blue, hits = red + r, green + g, blue + b, hits + 1
+                            break
+            if hits:
+                row.append((round(red / hits), round(green / hits), round(blue / hits),
+                            round(255 * hits / (samples * samples))))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def ico_bytes(rows):
+    """One 32-bit image: directory, bitmap header, pixels bottom up, zero mask."""
+    size = len(rows)
+    pixels = b"".join(bytes((b, g, r, a)) for row in reversed(rows) for r, g, b, a in row)
+    mask = bytes(((size + 31) // 32) * 4 * size)
+    # Width, height (colour image and mask), planes, bits, BI_RGB, image size,
+    # 100 pixels per metre each way, no palette.
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(pixels), 100, 100,
+                         0, 0)
+    image = header + pixels + mask
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image),
+                        len(directory) + 16)
+    return directory + entry + image
+
+
+def png_bytes(rows):
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data)))
+
+    size = len(rows)
+    raw = b"".join(b"\0" + b"".join(bytes(p) for p in row) for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--ico", metavar="FILE", help="write the 32x32 icon")
+    parser.add_argument("--png", nargs=2, action="append", default=[], metavar=("SIZE", "FILE"),
+                        help="write a PNG of SIZE by SIZE pixels")
+    args = parser.parse_args()
+    if not args.ico and not args.png:
+        parser.error("nothing to write")
+    if args.ico:
+        with open(args.ico, "wb") as f:
+            f.write(ico_bytes(render(32, 8)))
+    for size, name in args.png:
+        size = int(size)
+        # Fewer samples a pixel at large sizes: the edges stay as soft.
+        with open(name, "wb") as f:
+            f.write(png_bytes(render(size, max(2, 8 * 32 // size))))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
