@@ -120,25 +120,42 @@ bool MOREINPUTWITHIN(int MILLISECONDS) {
     return poll(&input, 1, MILLISECONDS) > 0;
 }
 
-// One key, or -1 at the end of input. An escape sequence (an arrow key, say)
-// is swallowed whole and reported as 0, so that only a lone Esc counts.
-int READKEY() {
+int READBYTE() {
     unsigned char c = 0;
     for (;;) {
         const ssize_t n = read(STDIN_FILENO, &c, 1);
         if (n == 1)
-            break;
+            return c;
         if (n < 0 && errno == EINTR)
             continue;
         return -1;
     }
+}
+
+// One key, or -1 at the end of input. A key's escape sequence (an arrow key,
+// say: Esc [ A) is swallowed whole and given as 0, so that only a lone Esc
+// counts as Esc.
+int READKEY() {
+    static int pending = -1; // a byte read ahead after a lone Esc
+    int c = pending >= 0 ? pending : READBYTE();
+    pending = -1;
     if (c == 0x04)
         return -1; // Ctrl+D: the end of input, as on a line-mode terminal
     if (c != 0x1B || !MOREINPUTWITHIN(30))
         return c;
-    while (MOREINPUTWITHIN(10) && read(STDIN_FILENO, &c, 1) == 1) {
+    const int next = READBYTE();
+    if (next == '[') {
+        // Parameters, then one final byte from @ to ~.
+        for (int b = READBYTE(); b >= 0 && !(b >= 0x40 && b <= 0x7E); b = READBYTE()) {
+        }
+        return 0;
     }
-    return 0;
+    if (next == 'O') {
+        READBYTE();
+        return 0;
+    }
+    pending = next;
+    return c;
 }
 
 void SHOW(const std::string &LPCAPTION, const std::string &LPTEXT, std::uint32_t UTYPE,
