@@ -218,6 +218,11 @@ def png_bytes(rows):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def icon():
+    """The bytes of boltomozg.ico."""
+    return ico_bytes(render(32, 8))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--ico", metavar="FILE", help="write the 32x32 icon")
@@ -228,7 +233,7 @@ def main():
         parser.error("nothing to write")
     if args.ico:
         with open(args.ico, "wb") as f:
-            f.write(ico_bytes(render(32, 8)))
+            f.write(icon())
     for size, name in args.png:
         size = int(size)
         # Fewer samples a pixel at large sizes: the edges stay as soft.

@@ -1,0 +1,442 @@
+#!/usr/bin/python3
+"""Checks Boltomozg.exe from its raw bytes: headers, resources, icon, version
+block and imports, then compares what pefile reads from the same file.
+
+    checkexe.py Boltomozg.exe [--icon res/boltomozg.ico]
+
+Prints every fault found and exits with 1 if there is any.
+"""
+
+import argparse
+import struct
+import sys
+
+import pefile
+
+MACHINE_I386 = 0x014C
+PE32_MAGIC = 0x010B
+SUBSYSTEM_GUI = 2
+
+RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
+ICON_SIZE = 4264
+# Type, name, language and size of every resource, in directory order; None:
+# the version block's size follows from its content.
+RESOURCES = [(RT_ICON, 1, 0, ICON_SIZE), (RT_GROUP_ICON, "MAINICON", 0, 20),
+             (RT_VERSION, 1, 0, None)]
+# Reserved, type icon, one image: 32x32, more than 256 colours, one plane,
+# 32 bits a pixel, the image's size and its id.
+GROUP = struct.pack("<HHHBBBBHHIH", 0, 1, 1, 32, 32, 0, 0, 1, 32, ICON_SIZE, 1)
+# Header size, width, height of colour image and mask, planes, bits, BI_RGB,
+# image size, 100 pixels per metre each way, no palette.
+ICON_HEADER = (40, 32, 64, 1, 32, 0, 4096, 100, 100, 0, 0)
+
+FIXED_INFO = (0xFEEF04BD, 0x00010000, 0x00020006, 0, 0x00020006, 0, 0x3F, 0, 0x00040004, 1, 0,
+              0, 0)
+TABLE = "041904E4"
+TRANSLATION = bytes.fromhex("1904E404")
+# The strings in their order; None: the maker's own words, any one line.
+STRINGS = [
+    ("Comments", "Специальная 64-разрядная версия изначально 16-разрядной программы."),
+    ("CompanyName", None),
+    ("FileDescription",
+     "Пародия на искусственный интеллект на основе стандартных диалоговых запросов Windows."),
+    ("FileVersion", "2.6.0.0"),
+    ("InternalName", "Boltomozg"),
+    ("LegalCopyright", None),
+    ("LegalTrademarks", None),
+    ("OriginalFilename", "Boltomozg.exe"),
+    ("ProductName", "Болтомозг"),
+    ("ProductVersion", "2.6"),
+]
+# Value lengths counted by hand, in 16-bit characters with the final zero.
+KNOWN_LENGTHS = {"ProductName": 10, "Comments": 67, "FileDescription": 86}
+DLLS = {"kernel32.dll", "user32.dll", "msvcrt.dll"}
+
+
+def hexes(numbers):
+    return " ".join(f"{n:#x}" for n in numbers) if numbers else numbers
+
+
+class Bad(Exception):
+    """The file cannot be read any further at this place."""
+
+
+def align4(n):
+    return (n + 3) & ~3
+
+
+class Image:
+    """The raw layout of a PE file: where each header field and resource is."""
+
+    def __init__(self, data):
+        self.data = data
+        if data[:2] != b"MZ":
+            raise Bad("no MZ header")
+        self.pe = self.u32(0x3C)
+        if data[self.pe:self.pe + 4] != b"PE\0\0":
+            raise Bad("no PE signature")
+        self.machine_at = self.pe + 4
+        sections, = struct.unpack_from("<H", data, self.pe + 6)
+        optional_size, = struct.unpack_from("<H", data, self.pe + 20)
+        self.optional = self.pe + 24
+        self.subsystem_at = self.optional + 68
+        table = self.optional + optional_size
+        self.sections = [struct.unpack_from("<8sIIII", data, table + 40 * i)
+                         for i in range(sections)]
+
+    def u16(self, offset):
+        return struct.unpack_from("<H", self.data, offset)[0]
+
+    def u32(self, offset):
+        return struct.unpack_from("<I", self.data, offset)[0]
+
+    def directory(self, index):
+        """(RVA, size) of a data directory entry."""
+        if index >= self.u32(self.optional + 92):
+            return 0, 0
+        return struct.unpack_from("<II", self.data, self.optional + 96 + 8 * index)
+
+    def offset(self, rva):
+        for _, virtual_size, address, raw_size, raw_at in self.sections:
+            if address <= rva < address + max(virtual_size, raw_size):
+                return raw_at + rva - address
+        raise Bad(f"RVA {rva:#x} lies in no section")
+
+    def string(self, offset):
+        end = self.data.index(b"\0", offset)
+        return self.data[offset:end].decode("ascii", "replace")
+
+    def resources(self):
+        """Every leaf of the resource tree, with the offsets of its entries."""
+        rva, _ = self.directory(2)
+        if not rva:
+            return []
+        root = self.offset(rva)
+        leaves = []
+
+        def walk(at, path, depth):
+            named, ids = struct.unpack_from("<HH", self.data, at + 12)
+            for i in range(named + ids):
+                entry = at + 16 + 8 * i
+                name, target = struct.unpack_from("<II", self.data, entry)
+                if name & 0x80000000:
+                    text_at = root + (name & 0x7FFFFFFF)
+                    length = self.u16(text_at)
+                    name = self.data[text_at + 2:text_at + 2 + 2 * length].decode("utf-16-le")
+                    if i >= named:
+                        raise Bad(f"string name {name!r} filed among the numeric ids")
+                elif i < named:
+                    raise Bad(f"numeric id {name} filed among the string names")
+                step = dict(name=name, entry=entry)
+                if target & 0x80000000:
+                    if depth == 2:
+                        raise Bad("resource tree deeper than type, name and language")
+                    walk(root + (target & 0x7FFFFFFF), path + [step], depth + 1)
+                elif depth != 2:
+                    raise Bad(f"data entry at level {depth + 1} of the resource tree")
+                else:
+                    data_entry = root + target
+                    data_rva, size, code_page, reserved = struct.unpack_from(
+                        "<IIII", self.data, data_entry)
+                    at_data = self.offset(data_rva)
+                    leaves.append(dict(
+                        type=path[0]["name"], name=path[1]["name"], language=name,
+                        type_entry=path[0]["entry"], name_entry=path[1]["entry"],
+                        language_entry=entry, data_entry=data_entry, code_page=code_page,
+                        reserved=reserved, size=size, at=at_data,
+                        bytes=self.data[at_data:at_data + size]))
+
+        walk(root, [], 0)
+        return leaves
+
+    def resource(self, kind):
+        found = [r for r in self.resources() if r["type"] == kind]
+        if len(found) != 1:
+            raise Bad(f"{len(found)} resources of type {kind}, not 1")
+        return found[0]
+
+    def imports(self):
+        """Names of the imported DLLs and where each name is stored."""
+        rva, _ = self.directory(1)
+        found = []
+        at = self.offset(rva) if rva else None
+        while at is not None:
+            descriptor = struct.unpack_from("<5I", self.data, at)
+            if not any(descriptor):
+                break
+            name_at = self.offset(descriptor[3])
+            found.append((self.string(name_at), name_at))
+            at += 20
+        return found
+
+
+class Node:
+    """One node of the version block, as it stands in the bytes."""
+
+    def __init__(self, block, start, limit):
+        if start + 6 > limit:
+            raise Bad(f"node at {start} runs past its parent")
+        self.start = start
+        self.total, self.value_length, self.kind = struct.unpack_from("<HHH", block, start)
+        self.end = start + self.total
+        if self.total < 6 or self.end > limit:
+            raise Bad(f"node at {start}: total length {self.total} does not fit its parent")
+        key_end = start + 6
+        while block[key_end:key_end + 2] != b"\0\0":
+            key_end += 2
+            if key_end + 2 > self.end:
+                raise Bad(f"node at {start}: key without its terminating zero")
+        self.key = block[start + 6:key_end].decode("utf-16-le", "replace")
+        self.value_at = align4(key_end + 2)
+        size = self.value_length * (2 if self.kind == 1 else 1)
+        self.value = block[self.value_at:self.value_at + size]
+        if self.value_at + size > self.end:
+            raise Bad(f"{self.key}: value runs past the node's end")
+        self.children_at = align4(self.value_at + size)
+        # The zero bytes after the key and after the value, up to the node's end.
+        self.padding = (block[key_end + 2:self.value_at] +
+                        block[self.value_at + size:min(self.children_at, self.end)])
+        self.children = []
+        at = self.children_at
+        while at < self.end:
+            child = Node(block, at, self.end)
+            self.children.append(child)
+            # As readers of the block do: the next sibling starts on 4 bytes
+            # even when this one's length leaves its padding out.
+            at = align4(child.end)
+
+    def expected_total(self):
+        """What the total length must be when it covers all padding."""
+        head = align4(self.value_at - self.start)
+        return head + align4(len(self.value)) + sum(c.expected_total() for c in self.children)
+
+    def walk(self, path=()):
+        path = path + (self.key,)
+        yield path, self
+        for child in self.children:
+            yield from child.walk(path)
+
+
+def version_nodes(block):
+    return dict(Node(block, 0, len(block)).walk())
+
+
+class Check:
+    def __init__(self):
+        self.faults = []
+
+    def expect(self, ok, message):
+        if not ok:
+            self.faults.append(message)
+        return ok
+
+    def part(self, name, function, *args):
+        """Runs one group of checks; a file that cannot be read is one fault."""
+        try:
+            function(*args)
+        except (Bad, struct.error, IndexError, ValueError, UnicodeDecodeError) as e:
+            self.faults.append(f"{name}: cannot be read: {e}")
+
+
+def check_headers(c, image):
+    c.expect(image.u16(image.machine_at) == MACHINE_I386,
+             f"machine {image.u16(image.machine_at):#06x}, not i386 (0x014c)")
+    c.expect(image.u16(image.optional) == PE32_MAGIC,
+             f"optional header magic {image.u16(image.optional):#06x}, not a 32-bit image")
+    c.expect(image.u16(image.subsystem_at) == SUBSYSTEM_GUI,
+             f"subsystem {image.u16(image.subsystem_at)}, not the Windows GUI (2)")
+
+
+def check_resource_list(c, image):
+    found = image.resources()
+    listed = [(r["type"], r["name"], r["language"]) for r in found]
+    c.expect(listed == [(t, n, lang) for t, n, lang, _ in RESOURCES],
+             f"resources {listed}, not exactly the icon, MAINICON and the version block "
+             "under language 0")
+    for r in found:
+        where = f"resource {r['type']}/{r['name']}"
+        c.expect(r["code_page"] == 0, f"{where}: code page {r['code_page']} in its data entry")
+        c.expect(r["reserved"] == 0, f"{where}: reserved field {r['reserved']} in its data entry")
+        c.expect(len(r["bytes"]) == r["size"], f"{where}: data cut short by the file's end")
+        for t, n, _, size in RESOURCES:
+            if (t, n) == (r["type"], r["name"]) and size is not None:
+                c.expect(r["size"] == size, f"{where}: size {r['size']}, not {size}")
+
+
+def check_icon(c, image, icon_file):
+    data = image.resource(RT_ICON)["bytes"]
+    header = struct.unpack_from("<IiiHHIIiiII", data)
+    c.expect(header == ICON_HEADER, f"icon header {header}, not {ICON_HEADER}")
+    pixels, mask = data[40:40 + 4096], data[40 + 4096:]
+    c.expect(len(mask) == 128 and not any(mask), "icon mask is not 128 zero bytes")
+    alpha = set(pixels[3::4])
+    c.expect(0 in alpha, "icon has no transparent pixel")
+    c.expect(255 in alpha, "icon has no opaque pixel")
+    c.expect(any(0 < a < 255 for a in alpha), "icon has no soft edge (no partial alpha)")
+    if icon_file:
+        with open(icon_file, "rb") as f:
+            committed = f.read()
+        c.expect(committed[22:] == data, f"icon image differs from {icon_file}")
+
+    group = image.resource(RT_GROUP_ICON)["bytes"]
+    c.expect(group == GROUP, f"icon group {group.hex(' ')}, not {GROUP.hex(' ')}")
+
+
+def check_version(c, image):
+    block = image.resource(RT_VERSION)["bytes"]
+    nodes = version_nodes(block)
+    root = nodes[("VS_VERSION_INFO",)] if ("VS_VERSION_INFO",) in nodes else None
+    if not c.expect(root is not None, "version block's root is not VS_VERSION_INFO"):
+        return
+    c.expect(root.total == len(block),
+             f"VS_VERSION_INFO length {root.total}, resource size {len(block)}")
+
+    for path, node in nodes.items():
+        name = "/".join(path)
+        c.expect(node.start % 4 == 0, f"{name}: starts at {node.start}, not on 4 bytes")
+        c.expect(node.total == node.expected_total(),
+                 f"{name}: total length {node.total}, not {node.expected_total()}")
+        c.expect(not any(node.padding), f"{name}: padding bytes are not zero")
+
+    def shape(path, kind, value_length, children):
+        node = nodes.get(path)
+        name = "/".join(path)
+        if not c.expect(node is not None, f"{name}: missing"):
+            return None
+        c.expect(node.kind == kind, f"{name}: type {node.kind}, not {kind}")
+        c.expect(node.value_length == value_length,
+                 f"{name}: value length {node.value_length}, not {value_length}")
+        keys = [child.key for child in node.children]
+        c.expect(keys == children, f"{name}: children {keys}, not {children}")
+        return node
+
+    root_path = ("VS_VERSION_INFO",)
+    shape(root_path, 0, 52, ["StringFileInfo", "VarFileInfo"])
+    fixed = struct.unpack("<13I", root.value) if len(root.value) == 52 else None
+    c.expect(fixed == FIXED_INFO, f"fixed info {hexes(fixed)}, not {hexes(FIXED_INFO)}")
+
+    strings_path = root_path + ("StringFileInfo",)
+    shape(strings_path, 1, 0, [TABLE])
+    table_path = strings_path + (TABLE,)
+    shape(table_path, 1, 0, [key for key, _ in STRINGS])
+    for key, expected in STRINGS:
+        node = nodes.get(table_path + (key,))
+        if node is None:
+            continue
+        value = node.value.decode("utf-16-le", "replace")
+        c.expect(node.kind == 1, f"{key}: type {node.kind}, not text (1)")
+        c.expect(value.endswith("\0") and "\0" not in value[:-1],
+                 f"{key}: value is not one zero-terminated string")
+        text = value[:-1]
+        c.expect(node.value_length == len(text) + 1,
+                 f"{key}: value length {node.value_length}, not {len(text) + 1}")
+        if key in KNOWN_LENGTHS:
+            c.expect(node.value_length == KNOWN_LENGTHS[key],
+                     f"{key}: value length {node.value_length}, not {KNOWN_LENGTHS[key]}")
+        if expected is None:
+            c.expect(text.strip() != "" and "\n" not in text and "\r" not in text,
+                     f"{key}: {text!r} is not one line of text")
+        else:
+            c.expect(text == expected, f"{key}: {text!r}, not {expected!r}")
+
+    files_path = root_path + ("VarFileInfo",)
+    shape(files_path, 1, 0, ["Translation"])
+    translation = shape(files_path + ("Translation",), 0, 4, [])
+    if translation is not None:
+        c.expect(translation.value == TRANSLATION,
+                 f"Translation {translation.value.hex(' ')}, not {TRANSLATION.hex(' ')}")
+        language, code_page = struct.unpack("<HH", translation.value.ljust(4, b"\0"))
+        c.expect(f"{language:04X}{code_page:04X}" == TABLE,
+                 "Translation and the string table's key disagree")
+
+
+def check_imports(c, image):
+    names = [name for name, _ in image.imports()]
+    c.expect({n.lower() for n in names} == DLLS and len(names) == len(DLLS),
+             f"imports {names}, not exactly KERNEL32, USER32 and msvcrt")
+    c.expect(image.directory(13) == (0, 0), "the file has delay-loaded imports")
+
+
+def check_pefile(c, image, data):
+    """The same facts as pefile reads them must agree with the raw view."""
+    pe = pefile.PE(data=data)
+    c.expect(pe.FILE_HEADER.Machine == image.u16(image.machine_at), "pefile: machine differs")
+    c.expect(pe.OPTIONAL_HEADER.Subsystem == image.u16(image.subsystem_at),
+             "pefile: subsystem differs")
+
+    parsed = []
+    kinds = pe.DIRECTORY_ENTRY_RESOURCE.entries if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE") else []
+    for kind in kinds:
+        for name in kind.directory.entries:
+            for language in name.directory.entries:
+                parsed.append((kind.id, str(name.name) if name.name is not None else name.id,
+                               language.id, language.data.struct.Size,
+                               language.data.struct.CodePage))
+    raw = [(r["type"], r["name"], r["language"], r["size"], r["code_page"])
+           for r in image.resources()]
+    c.expect(parsed == raw, f"pefile: resources {parsed}, raw view {raw}")
+
+    parsed = [entry.dll.decode("ascii") for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])]
+    raw = [name for name, _ in image.imports()]
+    c.expect(parsed == raw, f"pefile: imports {parsed}, raw view {raw}")
+
+    fixed = getattr(pe, "VS_FIXEDFILEINFO", [None])[0]
+    fields = ("Signature", "StrucVersion", "FileVersionMS", "FileVersionLS",
+              "ProductVersionMS", "ProductVersionLS", "FileFlagsMask", "FileFlags", "FileOS",
+              "FileType", "FileSubtype", "FileDateMS", "FileDateLS")
+    parsed = tuple(getattr(fixed, f) for f in fields) if fixed else None
+    c.expect(parsed == FIXED_INFO, f"pefile: fixed info {hexes(parsed)}")
+
+    tables = [(t.LangID.decode(), {k.decode(): v.decode("utf-8") for k, v in t.entries.items()})
+              for info in getattr(pe, "FileInfo", [[]])[0]
+              for t in getattr(info, "StringTable", [])]
+    c.expect(len(tables) == 1 and tables[0][0] == TABLE, f"pefile: string tables "
+             f"{[t for t, _ in tables]}, not only {TABLE}")
+    for key, expected in STRINGS:
+        if expected is not None and tables:
+            got = tables[0][1].get(key)
+            c.expect(got == expected, f"pefile: {key} reads {got!r}")
+
+
+def check(data, icon_file=None):
+    """All faults found in the file's bytes, as messages; empty when it is right."""
+    c = Check()
+    try:
+        image = Image(data)
+    except (Bad, struct.error, IndexError) as e:
+        return [f"not a PE file: {e}"]
+    c.part("headers", check_headers, c, image)
+    c.part("resources", check_resource_list, c, image)
+    c.part("icon", check_icon, c, image, icon_file)
+    c.part("version block", check_version, c, image)
+    c.part("imports", check_imports, c, image)
+    try:
+        check_pefile(c, image, data)
+    except (pefile.PEFormatError, AttributeError, Bad, struct.error, UnicodeDecodeError) as e:
+        c.faults.append(f"pefile cannot read the file: {e}")
+    return c.faults
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("exe")
+    parser.add_argument("--icon", help="the committed .ico whose image the exe must carry")
+    args = parser.parse_args()
+    with open(args.exe, "rb") as f:
+        data = f.read()
+    faults = check(data, args.icon)
+    for fault in faults:
+        print(f"{args.exe}: {fault}")
+    if faults:
+        return 1
+    image = Image(data)
+    print(f"{args.exe}: {len(data)} bytes, i386, GUI")
+    for r in image.resources():
+        print(f"  resource type {r['type']} name {r['name']!r} language {r['language']}: "
+              f"{r['size']} bytes")
+    print(f"  imports {', '.join(name for name, _ in image.imports())}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
