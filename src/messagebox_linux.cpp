@@ -1,8 +1,12 @@
-// The Linux message box: in the terminal.
+// The Linux message box: a Qt dialog where a display can be opened, the
+// terminal otherwise. The choice is made once, at the first box.
 #include "messagebox.h"
+#include "qtbox.h"
 #include "terminalbox.h"
 
 std::int32_t MESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
                         std::uint32_t UTYPE) {
-    return TERMINALMESSAGEBOX(LPCAPTION, LPTEXT, UTYPE);
+    static const bool graphical = QTDISPLAYAVAILABLE();
+    return graphical ? QTMESSAGEBOX(LPCAPTION, LPTEXT, UTYPE)
+                     : TERMINALMESSAGEBOX(LPCAPTION, LPTEXT, UTYPE);
 }

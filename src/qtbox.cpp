@@ -1,0 +1,179 @@
+#include "qtbox.h"
+
+#include "messagebox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace {
+
+struct BUTTON {
+    QMessageBox::StandardButton STANDARD; // for its label in the user's language
+    std::int32_t RESULT;
+};
+
+std::vector<BUTTON> BUTTONSOF(std::uint32_t UTYPE) {
+    switch (UTYPE & MB_TYPEMASK) {
+    case MB_OK:
+        return {{QMessageBox::Ok, IDOK}};
+    case MB_OKCANCEL:
+        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT},
+                {QMessageBox::Retry, IDRETRY},
+                {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNO:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    }
+    return {};
+}
+
+QMessageBox::Icon ICONOF(std::uint32_t UTYPE) {
+    switch (UTYPE & MB_ICONMASK) {
+    case MB_ICONSTOP:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Gives `label` a mnemonic on its first letter that no earlier button took.
+QString WITHMNEMONIC(QString label, QString &TAKEN) {
+    label.remove(QLatin1Char('&'));
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        const QChar letter = label[i].toLower();
+        if (letter.isLetterOrNumber() && !TAKEN.contains(letter)) {
+            TAKEN += letter;
+            return label.insert(i, QLatin1Char('&'));
+        }
+    }
+    return label;
+}
+
+// QMessageBox with the Windows rules for keys and closing.
+class BOX : public QMessageBox {
+  public:
+    std::vector<std::pair<QPushButton *, std::int32_t>> BUTTONS;
+    QPushButton *ESCAPE = nullptr; // none on Yes/No and Abort/Retry/Ignore
+
+    std::int32_t RESULT() const {
+        for (const auto &[button, result] : BUTTONS)
+            if (clickedButton() == button)
+                return result;
+        return 0;
+    }
+
+  protected:
+    void keyPressEvent(QKeyEvent *EVENT) override {
+        if (EVENT->key() == Qt::Key_Escape) {
+            if (ESCAPE != nullptr)
+                ESCAPE->click();
+            return;
+        }
+        // A button's letter presses it, alone as on Windows or with Alt as
+        // its mnemonic says (where the window's shortcuts did not already).
+        const Qt::KeyboardModifiers others =
+            EVENT->modifiers() & ~(Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier);
+        if (others == Qt::NoModifier) {
+            const QKeySequence pressed = QKeySequence(Qt::ALT | EVENT->key());
+            for (const auto &button : BUTTONS) {
+                if (QKeySequence::mnemonic(button.first->text()) == pressed) {
+                    button.first->click();
+                    return;
+                }
+            }
+        }
+        QMessageBox::keyPressEvent(EVENT);
+    }
+
+    void closeEvent(QCloseEvent *EVENT) override {
+        if (ESCAPE == nullptr && clickedButton() == nullptr) {
+            EVENT->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(EVENT);
+    }
+};
+
+} // namespace
+
+bool QTDISPLAYAVAILABLE() {
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && *platform != '\0' && std::strncmp(platform, "xcb", 3) != 0)
+        return true; // a Qt platform chosen on purpose: offscreen, wayland, ...
+    const char *display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        return false;
+    // Qt aborts when it cannot open the display; find out before it tries.
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool opened = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return opened;
+}
+
+QApplication &QTAPPLICATION() {
+    // Qt's options come from this fixed vector: the program's own command
+    // line changes nothing in how the boxes are shown.
+    static int argc = 1;
+    static char name[] = "boltomozg";
+    static char *argv[] = {name, nullptr};
+    static QApplication *application = [] {
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        auto *made = new QApplication(argc, argv);
+        auto *translator = new QTranslator(made);
+        if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(translator);
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/boltomozg/boltomozg.png")));
+        return made;
+    }();
+    return *application;
+}
+
+std::int32_t QTMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
+                          std::uint32_t UTYPE) {
+    const std::vector<BUTTON> buttons = BUTTONSOF(UTYPE);
+    if (buttons.empty())
+        return 0;
+    QTAPPLICATION();
+    BOX box;
+    box.setWindowTitle(QString::fromStdString(LPCAPTION));
+    box.setTextFormat(Qt::PlainText); // never read as markup
+    box.setText(QString::fromStdString(LPTEXT));
+    box.setIcon(ICONOF(UTYPE));
+    QString taken;
+    for (const BUTTON &button : buttons) {
+        // The standard button lends its translated label. Every button gets
+        // the same role, so that no desktop's layout reorders them.
+        QPushButton *standard = box.addButton(button.STANDARD);
+        const QString label = WITHMNEMONIC(standard->text(), taken);
+        box.removeButton(standard);
+        delete standard;
+        box.BUTTONS.push_back({box.addButton(label, QMessageBox::ApplyRole), button.RESULT});
+    }
+    box.setDefaultButton(box.BUTTONS.front().first);
+    if ((UTYPE & MB_TYPEMASK) == MB_OK)
+        box.ESCAPE = box.BUTTONS.front().first;
+    else if ((UTYPE & MB_TYPEMASK) == MB_OKCANCEL)
+        box.ESCAPE = box.BUTTONS.back().first;
+    box.setEscapeButton(box.ESCAPE);
+    box.exec();
+    return box.RESULT();
+}
