@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""The Linux program on a real X display (Xvfb), answered with xdotool."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = "build/linux/boltomozg"
+TIMEOUT = 30
+
+
+class Display:
+    """A private Xvfb display, for the time of one test."""
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as numbers:
+            self.name = ":" + numbers.readline().strip()
+        self.env = dict(os.environ, DISPLAY=self.name, LANG="C.UTF-8", LC_ALL="", LANGUAGE="")
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        return self
+
+    def __exit__(self, *exc):
+        self.server.terminate()
+        self.server.wait()
+
+    def xdotool(self, *args):
+        done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        return done.stdout.split()
+
+    def next_box(self, seen, program, what):
+        """The id of a box window that was not there before, focused."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            if program.poll() is not None:
+                raise AssertionError(f"the program ended (code {program.returncode}) "
+                                     f"while {what} was awaited")
+            for window in self.xdotool("search", "--onlyvisible", "--name", "^Болтомозг$"):
+                if window not in seen:
+                    seen.add(window)
+                    self.xdotool("windowfocus", "--sync", window)
+                    return window
+            time.sleep(0.02)
+        raise AssertionError(f"no box within {TIMEOUT} s for {what}")
+
+
+class DesktopBoxes(unittest.TestCase):
+    def test_a_conversation_with_real_keys(self):
+        # Every step tells the right answer from a wrong one: a key that a
+        # box should ignore, or a wrong way, leaves no new box to answer.
+        keys = [("B01", ["Return"]), ("B05", ["Return"]),
+                ("B06", ["Escape"]),            # Cancel, so B07 and not B09
+                ("B07", ["Escape", "y"]),       # Esc does nothing on Yes/No
+                ("B16", ["Escape", "alt+r"]),   # nor on Abort/Retry/Ignore
+                ("B30", ["y"]), ("B19", ["Return"]),
+                ("B20", ["Escape"])]            # Esc on OK is OK
+        with Display() as display:
+            program = subprocess.Popen([PROGRAM], env=display.env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            seen = set()
+            for box, keys_to_press in keys:
+                window = display.next_box(seen, program, box)
+                self.assertEqual(display.xdotool("getwindowname", window), ["Болтомозг"], box)
+                for key in keys_to_press:
+                    display.xdotool("key", key)
+            self.assertEqual(program.wait(TIMEOUT), 0)
+            self.assertEqual(len(seen), len(keys))
+            # The terminal was not used: the boxes were the desktop's.
+            out, _ = program.communicate()
+            self.assertEqual(out, b"")
+
+    def test_a_display_that_cannot_be_opened_leaves_the_terminal(self):
+        env = dict(os.environ, DISPLAY=":65000")
+        env.pop("QT_QPA_PLATFORM", None)
+        done = subprocess.run([PROGRAM], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=TIMEOUT)
+        # No terminal either: no box could be shown, a normal end all the same.
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertNotIn(b"could not connect to display", done.stderr)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        PROGRAM = sys.argv.pop(1)
+    unittest.main()
