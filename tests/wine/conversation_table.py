@@ -1,0 +1,166 @@
+"""The expected conversation, read from tests/conversation.tsv, and a planner
+that picks a small set of whole conversations which together show every box
+and take every transition of the table."""
+
+from collections import deque
+
+PROGRAM_NAME = "Болтомозг"
+END = "end"
+
+# The button set in the low four bits of the style word: buttons left to right.
+BUTTON_SETS = {
+    0x0: ("OK",),
+    0x1: ("OK", "Cancel"),
+    0x2: ("Abort", "Retry", "Ignore"),
+    0x4: ("Yes", "No"),
+}
+RESULTS = {"OK": 1, "Cancel": 2, "Abort": 3, "Retry": 4, "Ignore": 5, "Yes": 6, "No": 7}
+ICONS = (0x10, 0x20, 0x30, 0x40)
+
+
+class Entry:
+    """One box of the table. `next` maps each button to the next box or END;
+    a remark has the single button OK."""
+
+    def __init__(self, name, style, text, next):
+        self.name = name
+        self.style = style
+        self.text = text
+        self.next = next
+
+    @property
+    def buttons(self):
+        return BUTTON_SETS[self.style & 0x0F]
+
+    @property
+    def remark(self):
+        return self.style & 0x0F == 0
+
+    def __repr__(self):
+        return "%s %r" % (self.name, self.text[:30])
+
+
+def load(path):
+    """Reads the table: box, style word, transitions, text; tab-separated."""
+    table = {}
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            name, style, transitions, text = line.split("\t")
+            style = int(style, 16)
+            if style & 0x0F not in BUTTON_SETS or style & 0xF0 not in ICONS or style > 0xFF:
+                raise ValueError("%s:%d: style word %#x is not one the program uses" % (path, number, style))
+            if transitions == END:
+                next = {"OK": END}
+            elif transitions.startswith(">"):
+                next = {"OK": transitions[1:]}
+            else:
+                next = dict(t.split(">") for t in transitions.split())
+            entry = Entry(name, style, text, next)
+            if set(next) != set(entry.buttons):
+                raise ValueError("%s:%d: %s has transitions for %s, its buttons are %s"
+                                 % (path, number, name, sorted(next), entry.buttons))
+            table[name] = entry
+    for entry in table.values():
+        for target in entry.next.values():
+            if target != END and target not in table:
+                raise ValueError("%s leads to %s, which is not in the table" % (entry.name, target))
+    return table
+
+
+def walk(table, answers, start="B01"):
+    """The boxes that a conversation shows for the given answers, in order;
+    raises when the answers do not end the conversation exactly."""
+    boxes, current = [], start
+    for answer in answers:
+        if current == END:
+            raise ValueError("answers %s go past the end" % (answers,))
+        entry = table[current]
+        boxes.append(current)
+        current = entry.next[answer]
+    if current != END:
+        raise ValueError("answers %s stop at %s, before the end" % (answers, current))
+    return boxes
+
+
+def transitions(table):
+    """Every transition of the table: (box, button)."""
+    return {(name, button) for name, entry in table.items() for button in entry.next}
+
+
+def plan(table, start="B01"):
+    """Whole conversations, each a list of (box, button), that together take
+    every transition. Greedy: each new conversation is the way from the start
+    to an end that takes the most transitions not taken yet. A transition
+    back to a box on the way (the Retry loop) is taken once by a conversation
+    of its own, which then goes on forward."""
+    # Transitions that go back to a box on the way from the start.
+    back, on_way, done = set(), set(), set()
+
+    def visit(name):
+        on_way.add(name)
+        for button, target in table[name].next.items():
+            if target == END:
+                continue
+            if target in on_way:
+                back.add((name, button))
+            elif target not in done:
+                visit(target)
+        on_way.discard(name)
+        done.add(name)
+
+    visit(start)
+    forward = {t: table[t[0]].next[t[1]] for t in transitions(table) if t not in back}
+    untaken = set(transitions(table))
+
+    def best_way(origin):
+        """The forward way from `origin` to an end with the most untaken
+        transitions (ties: the shorter way, then the table's order)."""
+        memo = {}
+
+        def best(name):
+            if name == END:
+                return (0, 0, ())
+            if name not in memo:
+                choices = []
+                for button in table[name].buttons:
+                    if (name, button) not in forward:
+                        continue
+                    gain, length, rest = best(forward[(name, button)])
+                    gain += (name, button) in untaken
+                    choices.append((gain, -(length + 1), ((name, button),) + rest))
+                gain, negative_length, way = max(choices, key=lambda c: (c[0], c[1]))
+                memo[name] = (gain, -negative_length, way)
+            return memo[name]
+
+        return best(origin)
+
+    def shortest_way(origin, goal):
+        seen, todo = {origin: ()}, deque([origin])
+        while todo:
+            name = todo.popleft()
+            if name == goal:
+                return list(seen[name])
+            for button in table[name].buttons:
+                target = forward.get((name, button))
+                if target and target != END and target not in seen:
+                    seen[target] = seen[name] + ((name, button),)
+                    todo.append(target)
+        raise ValueError("%s cannot be reached from %s" % (goal, origin))
+
+    conversations = []
+    for name, button in sorted(back):
+        way = shortest_way(start, name) + [(name, button)]
+        untaken.difference_update(way)
+        rest = best_way(table[name].next[button])[2]
+        untaken.difference_update(rest)
+        conversations.append(way + list(rest))
+    while untaken:
+        gain, _, way = best_way(start)
+        if gain == 0:
+            raise ValueError("no conversation takes %s" % sorted(untaken))
+        untaken.difference_update(way)
+        conversations.append(list(way))
+    return conversations

@@ -1,0 +1,433 @@
+"""A private Wine session for the end-to-end tests: its own virtual display, its
+own Wine prefix, and runs of Boltomozg.exe whose message boxes are observed
+twice, through Wine's relay trace of the box calls and through boxwatch.exe,
+which reads each box's window back while it is on screen.
+
+Nothing here sleeps for a fixed time: every wait watches for something to
+happen and gives up at a deadline with a message that says what it waited for.
+"""
+
+import os
+import queue
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+WINE = "wine"
+WINESERVER = "wineserver"
+
+# What a box call looks like in the relay trace, for the wide and the ANSI call:
+#   0024:Call user32.MessageBoxW(00000000,00b55cd8 L"\0417...",00b55cb8 L"...",00000024) ret=0040414d
+#   0024:Ret  user32.MessageBoxW() retval=00000007 ret=0040414d
+_STRING = r'(?:L?"(?:[^"\\]|\\.)*"(?:\.\.\.)?)'
+RELAY_CALL = re.compile(
+    r"^(?P<thread>[0-9a-f]{4,8}):Call user32\.MessageBox(?P<kind>[AW])\("
+    r"(?P<owner>[0-9a-f]{8}),"
+    r"[0-9a-f]{8} (?P<text>" + _STRING + r"),"
+    r"[0-9a-f]{8} (?P<caption>" + _STRING + r"),"
+    r"(?P<style>[0-9a-f]{8})\) ret=[0-9a-f]{8}$"
+)
+RELAY_RET = re.compile(
+    r"^(?P<thread>[0-9a-f]{4,8}):Ret  user32\.MessageBox(?P<kind>[AW])\(\) "
+    r"retval=(?P<result>[0-9a-f]{8}) ret=[0-9a-f]{8}$"
+)
+_RELAY_ESCAPE = re.compile(r"\\(x[0-9a-f]{2}|[0-9a-f]{4}|.)")
+
+
+def relay_string(quoted):
+    """Decodes a string as the relay trace prints it. Gives the text and
+    whether the trace cut it short."""
+    cut = quoted.endswith("...")
+    if cut:
+        quoted = quoted[:-3]
+    if quoted.startswith("L"):
+        quoted = quoted[1:]
+    body = quoted[1:-1]
+
+    def unescape(match):
+        code = match.group(1)
+        if len(code) == 4:  # \XXXX: a UTF-16 code unit
+            return chr(int(code, 16))
+        if len(code) == 3:  # \xNN: a byte of an ANSI string
+            return chr(int(code[1:], 16))
+        return {"n": "\n", "r": "\r", "t": "\t"}.get(code, code)
+
+    return _RELAY_ESCAPE.sub(unescape, body), cut
+
+
+_FIELD_ESCAPE = re.compile(r"\\(x[0-9a-f]{2}|.)")
+
+
+def watch_field(field):
+    """Decodes one field of a boxwatch line."""
+
+    def unescape(match):
+        code = match.group(1)
+        if code[0] == "x" and len(code) == 3:
+            return chr(int(code[1:], 16))
+        return {"n": "\n", "r": "\r", "t": "\t"}.get(code, code)
+
+    return _FIELD_ESCAPE.sub(unescape, field)
+
+
+def windows_path(path):
+    """The path under Wine's drive Z:, which is the root of the file system."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Failure(AssertionError):
+    """A run did not go as expected; the message says what was waited for."""
+
+
+class Box:
+    """One message box as the program asked for it and as Wine shows it."""
+
+    def __init__(self, call, shown):
+        self.thread = call.group("thread")
+        self.kind = call.group("kind")
+        self.owner = int(call.group("owner"), 16)
+        self.relay_text, self.relay_text_cut = relay_string(call.group("text"))
+        self.relay_caption, self.relay_caption_cut = relay_string(call.group("caption"))
+        self.style = int(call.group("style"), 16)
+        fields = shown.split("\t")
+        self.hwnd = fields[1]
+        self.xwindow = int(fields[2], 16)
+        self.caption = watch_field(fields[3])
+        self.text = watch_field(fields[4])
+        self.icon = fields[5] == "1"
+        self.buttons = []
+        for field in fields[6:]:
+            ident, _, label = field.partition(":")
+            self.buttons.append((int(ident), watch_field(label)))
+        self.result = None
+
+    def __repr__(self):
+        return "box %r (style 0x%02x)" % (self.text[:40], self.style)
+
+
+class _Lines:
+    """Reads a stream's lines in a thread, keeping the ones that matter."""
+
+    def __init__(self, stream, keep):
+        self.queue = queue.Queue()
+        self.thread = threading.Thread(target=self._read, args=(stream, keep), daemon=True)
+        self.thread.start()
+
+    def _read(self, stream, keep):
+        for raw in stream:
+            line = raw.decode("utf-8", "replace").rstrip("\r\n")
+            if keep(line):
+                self.queue.put(line)
+        self.queue.put(None)  # the stream's end
+        stream.close()
+
+
+class Run:
+    """One start of the program, observed box by box.
+
+    next_box() waits for the next box, answer() presses a key on it and
+    waits until it has closed, finish() waits for the end of the process."""
+
+    def __init__(self, session, name, deadline, launch=None, wine_args=None):
+        self.session = session
+        self.name = name
+        self.deadline = deadline
+        self.boxes = []
+        self.exit_code = None
+        env = dict(session.env, WINEDEBUG="+relay")
+        if launch is not None:
+            app, command_line = launch
+            args = [
+                WINE,
+                session.boxwatch,
+                "launch",
+                windows_path(app).encode("utf-8").hex(),
+                command_line.encode("utf-8").hex(),
+            ]
+            self.watcher = subprocess.Popen(
+                args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE
+            )
+            self.program = None
+            relay_stream = self.watcher.stderr
+        else:
+            self.watcher = subprocess.Popen(
+                [WINE, session.boxwatch, "attach", os.path.basename(wine_args[0])],
+                env=session.env,
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.PIPE,
+                stderr=subprocess.DEVNULL,
+            )
+            self.program = subprocess.Popen(
+                [WINE] + wine_args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE
+            )
+            relay_stream = self.program.stderr
+        self.watch = _Lines(self.watcher.stdout, lambda line: True)
+        self.relay = _Lines(relay_stream, lambda line: RELAY_CALL.match(line) or RELAY_RET.match(line))
+
+    def _left(self):
+        return self.deadline - time.monotonic()
+
+    def _get(self, lines, waiting_for):
+        try:
+            line = lines.queue.get(timeout=max(self._left(), 0))
+        except queue.Empty:
+            raise Failure(
+                "%s: no %s within the time limit (%s)"
+                % (self.name, waiting_for, self.session.limit_text)
+            ) from None
+        return line
+
+    def next_box(self, expected):
+        """Waits for the next box, which should be `expected` (a description
+        used in messages), and gives it once it can take keys."""
+        line = self._get(self.relay, "call of MessageBox for %s in the relay trace" % expected)
+        if line is None or not RELAY_CALL.match(line):
+            self._fail_unexpected(expected, line)
+        call = RELAY_CALL.match(line)
+        while True:
+            shown = self._get(self.watch, "window of %s on screen with the keyboard focus" % expected)
+            if shown is None or shown.startswith(("exit\t", "error\t")):
+                raise Failure(
+                    "%s: the program ended (%s) while %s was expected; it had called MessageBox%s for %r"
+                    % (self.name, shown, expected, call.group("kind"), relay_string(call.group("text"))[0])
+                )
+            if shown.startswith("box\t"):
+                break
+        box = Box(call, shown)
+        self.boxes.append(box)
+        # Wine moves the X input focus to the box on its own; wait until it is
+        # there, since a key pressed before that goes elsewhere.
+        while self.session.x_focus() != box.xwindow:
+            if self._left() <= 0:
+                raise Failure("%s: %s never got the X input focus" % (self.name, expected))
+            time.sleep(0.005)  # polling the X server for the focus
+        return box
+
+    def _fail_unexpected(self, expected, line):
+        if line is None:
+            raise Failure("%s: the relay trace ended while %s was expected" % (self.name, expected))
+        raise Failure("%s: unexpected relay line while %s was expected: %s" % (self.name, expected, line))
+
+    def answer(self, box, key, expected):
+        """Presses `key` on `box` and waits until it has closed; gives the
+        button result that the platform returned to the program."""
+        self.session.key(key)
+        what = "%s to close after the key %s" % (expected, key)
+        line = self._get(self.relay, "return of MessageBox from %s" % what)
+        ret = RELAY_RET.match(line) if line else None
+        if not ret:
+            self._fail_unexpected("the return from " + expected, line)
+        if ret.group("thread") != box.thread or ret.group("kind") != box.kind:
+            raise Failure("%s: MessageBox returned on another thread: %s" % (self.name, line))
+        box.result = int(ret.group("result"), 16)
+        gone = self._get(self.watch, "window of " + what)
+        if gone != "gone\t" + box.hwnd:
+            raise Failure("%s: expected the window of %s to go, boxwatch said %r" % (self.name, expected, gone))
+        return box.result
+
+    def finish(self):
+        """Waits for the program's end: no further box, and its exit code."""
+        line = self._get(self.watch, "end of the program after its last box")
+        if line is None or not line.startswith("exit\t"):
+            raise Failure("%s: expected the program to end, but boxwatch said %r" % (self.name, line))
+        self.exit_code = int(line.split("\t")[1])
+        self._wait_process(self.watcher, "boxwatch")
+        if self.program is not None:
+            code = self._wait_process(self.program, "wine Boltomozg.exe")
+            if code != self.exit_code:
+                raise Failure("%s: wine gave exit code %d, the process %d" % (self.name, code, self.exit_code))
+        # Everything that the program wrote to the trace is in now.
+        extra = self._get(self.relay, "end of the relay trace")
+        if extra is not None:
+            raise Failure("%s: a further box call after the end: %s" % (self.name, extra))
+        return self.exit_code
+
+    def _wait_process(self, process, what):
+        try:
+            return process.wait(timeout=max(self._left(), 0))
+        except subprocess.TimeoutExpired:
+            raise Failure("%s: %s did not exit within the time limit" % (self.name, what)) from None
+
+    def abandon(self):
+        for process in (self.program, self.watcher):
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait()
+
+
+class Session:
+    """A virtual display and a Wine prefix of their own, made on start() and
+    removed on close()."""
+
+    def __init__(self, boxwatch, run_limit=120.0, setup_limit=300.0):
+        self.boxwatch = boxwatch
+        self.run_limit = run_limit
+        self.setup_limit = setup_limit
+        self.limit_text = "%g s per run" % run_limit
+        self.root = None
+        self.xvfb = None
+        self.keeper = None
+        self.display = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def start(self):
+        deadline = time.monotonic() + self.setup_limit
+        self.root = tempfile.mkdtemp(prefix="boltomozg-wine-")
+        self.prefix = os.path.join(self.root, "prefix")
+        self._start_display(deadline)
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("WINE", "LC_", "DISPLAY"))}
+        env.update(
+            WINEPREFIX=self.prefix,
+            WINEARCH="win32",
+            WINEDEBUG="-all",
+            # No Mono or Gecko: the prefix is made offline.
+            WINEDLLOVERRIDES="mscoree,mshtml=",
+            DISPLAY=self.display,
+            # English button labels with their mnemonics, whatever the machine's locale.
+            LANG="C.UTF-8",
+            LC_ALL="C.UTF-8",
+        )
+        self.env = env
+        # The prefix is made with no display, which is quicker; the desktop
+        # process of that start goes with its server before the keeper comes.
+        offline = {k: v for k, v in env.items() if k != "DISPLAY"}
+        self._check([WINE, "wineboot", "-i"], deadline, "making the Wine prefix", offline)
+        settings = os.path.join(self.root, "settings.reg")
+        with open(settings, "w", encoding="ascii") as f:
+            f.write(
+                "REGEDIT4\n\n"
+                # Boxes of an unmanaged window close at once, not after 2 s.
+                "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"
+                '"Managed"="N"\n\n'
+                # The relay trace shows the box calls only.
+                "[HKEY_CURRENT_USER\\Software\\Wine\\Debug]\n"
+                '"RelayInclude"="user32.MessageBoxW;user32.MessageBoxA"\n'
+            )
+        self._check([WINE, "reg", "import", windows_path(settings)], deadline, "setting the registry", offline)
+        # wineserver -k exits with 1 when it has ended processes; -w checks that it is done.
+        subprocess.run([WINESERVER, "-k"], env=offline, stdin=subprocess.DEVNULL, timeout=60)
+        self._check([WINESERVER, "-w"], deadline, "ending the setup's Wine server", offline)
+        self._start_keeper(deadline)
+
+    def _check(self, args, deadline, what, env):
+        # Output goes to a file: a Wine server started here inherits it and
+        # would hold a pipe open for seconds after the command itself.
+        log = os.path.join(self.root, "setup.log")
+        with open(log, "ab") as out:
+            try:
+                done = subprocess.run(
+                    args,
+                    env=env,
+                    stdin=subprocess.DEVNULL,
+                    stdout=out,
+                    stderr=out,
+                    timeout=max(deadline - time.monotonic(), 1),
+                )
+            except subprocess.TimeoutExpired:
+                raise Failure("session setup: %s did not finish in time" % what) from None
+        if done.returncode != 0:
+            with open(log, "rb") as f:
+                output = f.read().decode("utf-8", "replace")[-2000:]
+            raise Failure("session setup: %s failed (%d): %s" % (what, done.returncode, output))
+
+    def _start_display(self, deadline):
+        read, write = os.pipe()
+        with open(os.path.join(self.root, "xvfb.log"), "wb") as log:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                pass_fds=(write,),
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL,
+                stderr=log,
+            )
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as pipe:
+            # Xvfb writes its display number once it takes connections.
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline:
+                    raise Failure("session setup: Xvfb gave no display number in time")
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise Failure("session setup: Xvfb ended without a display")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+
+    def _start_keeper(self, deadline):
+        # One process that lives as long as the session keeps the prefix's
+        # server and desktop running, so that every run finds them started
+        # and no process of theirs holds on to a run's relay trace.
+        self.keeper = subprocess.Popen(
+            [WINE, self.boxwatch, "keep"],
+            env=self.env,
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+        )
+        ready = _Lines(self.keeper.stdout, lambda line: True)
+        try:
+            line = ready.queue.get(timeout=max(deadline - time.monotonic(), 1))
+        except queue.Empty:
+            line = "nothing"
+        if line != "ready":
+            raise Failure("session setup: the keeper process said %r instead of ready" % line)
+
+    def run(self, name, launch=None, wine_args=None):
+        return Run(self, name, time.monotonic() + self.run_limit, launch=launch, wine_args=wine_args)
+
+    def x_focus(self):
+        done = subprocess.run(
+            ["xdotool", "getwindowfocus"],
+            env=self.env,
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            timeout=30,
+        )
+        text = done.stdout.decode().strip()
+        return int(text) if done.returncode == 0 and text.isdigit() else None
+
+    def key(self, key):
+        subprocess.run(["xdotool", "key", key], env=self.env, stdin=subprocess.DEVNULL, check=True, timeout=30)
+
+    def reset(self):
+        """After a failed run: ends every process of the prefix and starts the
+        keeper again, so that the next run starts clean."""
+        self._stop_wine()
+        self._start_keeper(time.monotonic() + self.setup_limit)
+
+    def _stop_wine(self):
+        if self.keeper is not None:
+            self.keeper.stdin.close()
+        for args in ([WINESERVER, "-k"], [WINESERVER, "-w"]):
+            subprocess.run(args, env=self.env, stdin=subprocess.DEVNULL, timeout=60)
+        if self.keeper is not None:
+            try:
+                self.keeper.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.keeper.kill()
+                self.keeper.wait()
+            self.keeper = None
+
+    def close(self):
+        try:
+            if self.root and os.path.isdir(self.prefix):
+                self._stop_wine()
+        finally:
+            if self.xvfb is not None:
+                self.xvfb.terminate()
+                try:
+                    self.xvfb.wait(timeout=30)
+                except subprocess.TimeoutExpired:
+                    self.xvfb.kill()
+                    self.xvfb.wait()
+            if self.root:
+                shutil.rmtree(self.root, ignore_errors=True)
