@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLibraryInfo>
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +114,33 @@ class BOX : public QMessageBox {
     }
 };
 
+xcb_atom_t ATOM(xcb_connection_t *CONNECTION, const char *NAME) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(CONNECTION, 0, static_cast<std::uint16_t>(std::strlen(NAME)), NAME);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(CONNECTION, cookie, nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// On X, Qt titles a window whose title is empty with the application's name;
+// an empty caption must give an empty title, so the window's names are
+// emptied after Qt has made the window and before it is shown.
+void EMPTYTITLE(QWidget &WINDOW) {
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr)
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const auto window = static_cast<xcb_window_t>(WINDOW.winId());
+    const xcb_atom_t utf8 = ATOM(connection, "UTF8_STRING");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, 0, nullptr);
+    for (const char *name : {"_NET_WM_NAME", "_NET_WM_VISIBLE_NAME"})
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, ATOM(connection, name), utf8,
+                            8, 0, nullptr);
+    xcb_flush(connection);
+}
+
 } // namespace
 
 bool QTDISPLAYAVAILABLE() {
@@ -174,6 +203,8 @@ std::int32_t QTMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEX
     else if ((UTYPE & MB_TYPEMASK) == MB_OKCANCEL)
         box.ESCAPE = box.BUTTONS.back().first;
     box.setEscapeButton(box.ESCAPE);
+    if (LPCAPTION.empty())
+        EMPTYTITLE(box);
     box.exec();
     return box.RESULT();
 }

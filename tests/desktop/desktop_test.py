@@ -8,6 +8,7 @@ import time
 import unittest
 
 PROGRAM = "build/linux/boltomozg"
+SHOWBOX = "build/linux/tests/desktop/showbox"
 TIMEOUT = 30
 
 
@@ -35,14 +36,14 @@ class Display:
         done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
         return done.stdout.split()
 
-    def next_box(self, seen, program, what):
+    def next_box(self, seen, program, what, name="^Болтомозг$", by="--name"):
         """The id of a box window that was not there before, focused."""
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
             if program.poll() is not None:
                 raise AssertionError(f"the program ended (code {program.returncode}) "
                                      f"while {what} was awaited")
-            for window in self.xdotool("search", "--onlyvisible", "--name", "^Болтомозг$"):
+            for window in self.xdotool("search", "--onlyvisible", by, name):
                 if window not in seen:
                     seen.add(window)
                     self.xdotool("windowfocus", "--sync", window)
@@ -76,6 +77,21 @@ class DesktopBoxes(unittest.TestCase):
             out, _ = program.communicate()
             self.assertEqual(out, b"")
 
+    def test_the_caption_is_the_title_even_when_empty(self):
+        with Display() as display:
+            for caption in ("О программе", ""):
+                box = subprocess.Popen([SHOWBOX, caption, "текст", "0x41"], env=display.env,
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                window = display.next_box(set(), box, repr(caption), name="^boltomozg$",
+                                          by="--classname")
+                title = subprocess.run(["xprop", "-id", window, "_NET_WM_NAME", "WM_NAME"],
+                                       env=display.env, capture_output=True, text=True).stdout
+                quoted = '"' + caption + '"' if caption else ""
+                self.assertIn(f"_NET_WM_NAME(UTF8_STRING) = {quoted}\n", title)
+                display.xdotool("key", "Escape")
+                out, _ = box.communicate(timeout=TIMEOUT)
+                self.assertEqual(out, b"2\n", "Esc on OK/Cancel is Cancel")
+
     def test_a_display_that_cannot_be_opened_leaves_the_terminal(self):
         env = dict(os.environ, DISPLAY=":65000")
         env.pop("QT_QPA_PLATFORM", None)
@@ -87,6 +103,6 @@ class DesktopBoxes(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 1:
-        PROGRAM = sys.argv.pop(1)
+    if len(sys.argv) > 2:
+        PROGRAM, SHOWBOX = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main()
