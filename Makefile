@@ -1,5 +1,5 @@
 # Front door for people; the CMake presets do the work underneath.
-.PHONY: all deps run exe linux test clean
+.PHONY: all deps run exe linux test install docs clean
 
 all: linux exe
 
@@ -20,6 +20,17 @@ run: linux
 test: linux exe
 	ctest --preset linux
 	ctest --preset windows
+
+# PREFIX and DESTDIR as usual: make install PREFIX=/usr DESTDIR=/tmp/stage
+PREFIX ?= /usr/local
+install: linux
+	cmake --install build/linux --prefix $(PREFIX)
+
+# The pictures in docs/: the map of the conversation and the first box on
+# Linux and under Wine.
+docs: linux exe
+	cmake --build --preset linux --target docs
+	cmake --build --preset windows --target wine_b01_picture
 
 clean:
 	rm -rf build
