@@ -16,6 +16,7 @@ import argparse
 import os
 import queue
 import shutil
+import signal
 import sys
 import threading
 import time
@@ -75,8 +76,10 @@ class Checks(unittest.TestCase):
 
     def check_box(self, box, caption, text, style, where):
         msg = "%s: %s" % (where, box)
-        self.assertEqual(box.owner, 0, msg + ": the box has an owner window")
+        self.assertEqual(box.caption, caption, msg + ": caption on screen")
+        self.assertEqual(box.text, text, msg + ": text on screen")
         self.assertEqual(box.style, style, msg + ": style word")
+        self.assertEqual(box.owner, 0, msg + ": the box has an owner window")
         for got, cut, want, what in (
             (box.relay_caption, box.relay_caption_cut, caption, "caption in the call"),
             (box.relay_text, box.relay_text_cut, text, "text in the call"),
@@ -85,8 +88,6 @@ class Checks(unittest.TestCase):
                 self.assertTrue(want.startswith(got), "%s: %s %r" % (msg, what, got))
             else:
                 self.assertEqual(got, want, "%s: %s" % (msg, what))
-        self.assertEqual(box.caption, caption, msg + ": caption on screen")
-        self.assertEqual(box.text, text, msg + ": text on screen")
         self.assertTrue(box.icon, msg + ": no icon on screen")
         buttons = ct.BUTTON_SETS[style & 0x0F]
         self.assertEqual(
@@ -383,6 +384,9 @@ def main():
     for tool in ("wine", "wineserver", "Xvfb", "xdotool"):
         if shutil.which(tool) is None:
             sys.exit("%s is missing: tools/install-deps.sh installs it" % tool)
+    # Ended from outside (a time-out of ctest): leave through the clean-ups,
+    # which remove the display and the prefix.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     started = time.monotonic()
     program = unittest.main(argv=[sys.argv[0], "-v"] + rest + OPTIONS.tests, exit=False)
     print("wine tests took %.1f s" % (time.monotonic() - started))

@@ -273,7 +273,11 @@ class Session:
         self.display = None
 
     def __enter__(self):
-        self.start()
+        try:
+            self.start()
+        except BaseException:
+            self.close()
+            raise
         return self
 
     def __exit__(self, *exc):
@@ -289,8 +293,9 @@ class Session:
             WINEPREFIX=self.prefix,
             WINEARCH="win32",
             WINEDEBUG="-all",
-            # No Mono or Gecko: the prefix is made offline.
-            WINEDLLOVERRIDES="mscoree,mshtml=",
+            # No Mono or Gecko: the prefix is made offline. No menu entries
+            # or file associations in the home folder either.
+            WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
             DISPLAY=self.display,
             # English button labels with their mnemonics, whatever the machine's locale.
             LANG="C.UTF-8",
@@ -419,7 +424,7 @@ class Session:
 
     def close(self):
         try:
-            if self.root and os.path.isdir(self.prefix):
+            if self.root and os.path.isdir(os.path.join(self.root, "prefix")):
                 self._stop_wine()
         finally:
             if self.xvfb is not None:
