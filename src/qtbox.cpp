@@ -127,10 +127,12 @@ xcb_atom_t ATOM(xcb_connection_t *CONNECTION, const char *NAME) {
 // an empty caption must give an empty title, so the window's names are
 // emptied after Qt has made the window and before it is shown.
 void EMPTYTITLE(QWidget &WINDOW) {
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr)
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    xcb_connection_t *connection = x11->connection();
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return;
     const auto window = static_cast<xcb_window_t>(WINDOW.winId());
     const xcb_atom_t utf8 = ATOM(connection, "UTF8_STRING");
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
