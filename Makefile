@@ -1,5 +1,5 @@
 # Front door for people; the CMake presets do the work underneath.
-.PHONY: all deps run exe linux test install docs clean
+.PHONY: all deps run exe linux asan test test-asan fuzz install docs clean
 
 all: linux exe
 
@@ -17,9 +17,24 @@ exe: deps
 run: linux
 	./build/linux/boltomozg
 
-test: linux exe
+# The Linux build again, with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets.
+asan: deps
+	cmake --preset linux-asan
+	cmake --build --preset linux-asan
+
+# The whole Linux test suite under the sanitizers; each fuzz target a minute.
+test-asan: asan
+	ctest --preset linux-asan
+
+test: linux exe test-asan
 	ctest --preset linux
 	ctest --preset windows
+
+# The fuzz targets for longer, all at once: FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 900
+fuzz: asan
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset linux-asan -L fuzz --timeout $$(($(FUZZ_SECONDS) + 300))
 
 # PREFIX and DESTDIR as usual: make install PREFIX=/usr DESTDIR=/tmp/stage
 PREFIX ?= /usr/local

@@ -1,0 +1,229 @@
+#!/usr/bin/python3
+"""The terminal program, run on a pseudo-terminal through whole runs under
+strace: it opens nothing for writing, creates or changes no file, writes only
+to its terminal, opens no socket, and touches nothing in its home or working
+folder, both of them fresh folders made for the run."""
+import os
+import pty
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = os.environ.get("BOLTOMOZG", "build/linux/boltomozg")
+STRACE = shutil.which("strace") or "/usr/bin/strace"
+TIMEOUT = 30
+
+WRITES = {"write", "writev", "pwrite64", "pwritev", "pwritev2"}
+TRACED = "%file,%network," + ",".join(sorted(WRITES))
+# Calls that make, remove or change a file whatever their flags.
+CHANGES = {
+    "creat", "mkdir", "mkdirat", "mknod", "mknodat", "link", "linkat", "symlink", "symlinkat",
+    "rename", "renameat", "renameat2", "unlink", "unlinkat", "rmdir", "truncate", "chmod",
+    "fchmodat", "chown", "lchown", "fchownat", "utime", "utimes", "utimensat", "futimesat",
+    "setxattr", "lsetxattr", "removexattr", "lremovexattr", "mount", "umount2", "swapon",
+    "acct", "chroot", "pivot_root", "quotactl",
+}
+NETWORK = {
+    "socket", "socketpair", "connect", "bind", "listen", "accept", "accept4", "sendto",
+    "sendmsg", "sendmmsg", "recvfrom", "recvmsg", "recvmmsg", "shutdown", "getsockopt",
+    "setsockopt", "getsockname", "getpeername",
+}
+WRITE_FLAGS = re.compile(r"\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND|TMPFILE)\b")
+# pid, name, arguments; a call cut in two by another thread is read from its
+# first half, which holds the arguments.
+CALL = re.compile(r"^(?:\d+\s+)?(\w+)\((.*?)(?:\) += .*| <unfinished \.\.\.>)$")
+# A string argument and the directory argument that may stand before it.
+PATH = re.compile(r'(?:((?:AT_FDCWD|-?\d+)(?:<((?:[^>\\]|\\.)*)>)?), )?"((?:[^"\\]|\\.)*)"')
+FD = re.compile(r"^-?\d+<((?:[^>\\]|\\.)*)>")
+# Calls that hand back a string in an argument, and how many of their strings
+# are paths that they were given.
+OUTPUTS = {"readlink": 1, "readlinkat": 1, "getcwd": 0, "execve": 1, "execveat": 1}
+
+
+def unescape(text):
+    return re.sub(r"\\(.)", r"\1", text)
+
+
+def inside(path, folder):
+    path = os.path.realpath(path)
+    return path == folder or path.startswith(folder + os.sep)
+
+
+def violations(log, home, cwd):
+    """What the traced calls did that a program persisting nothing must not."""
+    found = []
+    for line in log.splitlines():
+        match = CALL.match(line)
+        if not match:
+            continue
+        name, args = match.groups()
+        if name in NETWORK:
+            found.append(f"uses the network: {line}")
+            continue
+        if name in CHANGES:
+            found.append(f"changes the file system: {line}")
+        if name in ("open", "openat", "openat2") and WRITE_FLAGS.search(args):
+            found.append(f"opens for writing: {line}")
+        if name in WRITES:
+            fd = FD.match(args)
+            if not fd or not re.fullmatch(r"/dev/pts/\d+", unescape(fd.group(1))):
+                found.append(f"writes elsewhere than to its terminal: {line}")
+            continue
+        paths = PATH.findall(args)[:OUTPUTS.get(name, None)]
+        for dirfd, dirpath, path in paths:
+            path = unescape(path)
+            if path == "" and "AT_EMPTY_PATH" in args:
+                continue  # the open file itself, opened by path before
+            if dirpath:
+                path = os.path.join(unescape(dirpath), path)
+            elif not path.startswith("/"):
+                path = os.path.join(cwd, path)  # AT_FDCWD, or a call without a folder
+            for folder, what in ((home, "home"), (cwd, "working")):
+                if inside(path, folder):
+                    found.append(f"touches its {what} folder: {line}")
+    return found
+
+
+class Traced:
+    """A program under strace on a fresh pseudo-terminal, in fresh home and
+    working folders, with no display."""
+
+    def __init__(self, argv, env=None):
+        self.folders = [os.path.realpath(tempfile.mkdtemp(prefix=p)) for p in
+                        ("bolt-home-", "bolt-cwd-", "bolt-trace-")]
+        self.home, self.cwd, traces = self.folders
+        self.log = os.path.join(traces, "strace.log")
+        environment = {k: v for k, v in os.environ.items()
+                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")
+                       and not k.startswith("XDG_")}
+        environment.update(HOME=self.home, PWD=self.cwd, **(env or {}))
+        self.master, slave = pty.openpty()
+        self.process = subprocess.Popen(
+            [STRACE, "-f", "-qq", "-y", "-s", "4096", "-o", self.log, "-e", "trace=" + TRACED,
+             *argv], stdin=slave, stdout=slave, stderr=slave, cwd=self.cwd, env=environment,
+            start_new_session=True)
+        os.close(slave)
+        self.output = ""
+        self.seen = 0
+
+    def expect(self, text):
+        deadline = time.monotonic() + TIMEOUT
+        while text not in self.output[self.seen:]:
+            ready, _, _ = select.select([self.master], [], [], max(deadline - time.monotonic(), 0))
+            if not ready:
+                raise AssertionError(f"waited {TIMEOUT} s for {text!r}; the screen ends with:\n"
+                                     + self.output[-400:])
+            self.output += os.read(self.master, 4096).decode("utf-8", "replace")
+        self.seen = self.output.index(text, self.seen) + len(text)
+
+    def press(self, keys):
+        os.write(self.master, keys.encode())
+
+    def finish(self):
+        """The exit code and the trace; the folders are removed."""
+        try:
+            code = self.process.wait(TIMEOUT)
+            # What is still on its way to the screen, so that the terminal
+            # never blocks the program's last writes.
+            while select.select([self.master], [], [], 0)[0]:
+                try:
+                    data = os.read(self.master, 4096)
+                except OSError:
+                    break
+                if not data:
+                    break
+                self.output += data.decode("utf-8", "replace")
+            with open(self.log, encoding="utf-8", errors="replace") as log:
+                trace = log.read()
+            return code, trace, violations(trace, self.home, self.cwd)
+        finally:
+            os.close(self.master)
+            for folder in self.folders:
+                shutil.rmtree(folder, ignore_errors=True)
+
+
+# The longest conversation: each box by a piece of its text, and the key.
+LONGEST = [
+    ("Здравствуйте, можно с Вами познакомиться?", "y"),
+    ("Ура! Меня зовут Компьютер.", "\r"),
+    ("А Вы, наверное, юзер?", "o"),
+    ("OK – «да» или OK – «нет»?", "y"),
+    ("Чайник?", "y"),
+    ("Кваксла Дурбинса знаешь?", "y"),
+    ("Это американский президент…", "n"),
+    ("М-о-л-о-д-е-ц! Угадал!", "\r"),
+    ("Небось, таким же богатым стать хочешь?", "r"),
+    ("Приятные слова говорю, ещё послушать хочешь?!", "n"),
+    ("Ты всё-таки похож на хакера…", "\r"),
+    ("Точно, хакер, какой я догадливый!", "\r"),
+    ("Наверное, пишет подлые вирусы?", "r"),
+    ("Чего повторять, я и так тебя раскусил", "n"),
+    ("Выкручиваешься? Не поможет!", "\r"),
+    ("Reset хочешь нажать?!", "\r"),
+    ("Как это «стоп»?!", "\r"),
+    ("Там тебя быстро разберут на запчасти!", "\r"),
+    ("Ну что, будешь еще писать вирусы?", "y"),
+    ("А у тебя дед, наверное, партизаном был?", "o"),
+    ("Позоришь память деда!", "y"),
+    ("Вечная ему память! Минута молчания.", "\r"),
+    ("Давай, выключай меня.", "\r"),
+]
+
+
+class NothingPersisted(unittest.TestCase):
+    def run_program(self, args, boxes):
+        traced = Traced([PROGRAM, *args])
+        for text, key in boxes:
+            traced.expect(text)
+            traced.expect("(Enter: ")
+            traced.press(key)
+            traced.expect("-> ")
+        code, trace, found = traced.finish()
+        self.assertEqual(code, 0, traced.output[-400:])
+        # The trace saw the program: its start and its boxes on the terminal.
+        self.assertTrue(re.search(r'execve\("' + re.escape(PROGRAM) + r'", .*\) = 0', trace),
+                        "the program's start is not in the trace")
+        self.assertTrue(re.search(r'\bwrite\(1</dev/pts/\d+>, "=== ', trace),
+                        "no box written to the terminal in the trace")
+        self.assertEqual(found, [])
+
+    def test_the_longest_conversation(self):
+        self.run_program([], LONGEST)
+
+    def test_the_about_box(self):
+        self.run_program(["/?"], [("Версия 2.6.x64", "\r")])
+
+    def test_the_checks_see_what_a_program_leaves_behind(self):
+        # A program that does each forbidden thing once; the checks must see
+        # every one of them, or a clean result above would mean nothing.
+        script = (
+            "import os, socket\n"
+            "try:\n open(os.path.expanduser('~/.boltomozgrc')).close()\n"
+            "except OSError:\n pass\n"
+            "open('answers.txt', 'w').write('Yes')\n"
+            "os.mkdir('/tmp/' + os.path.basename(os.getcwd()) + '-made')\n"
+            "os.rmdir('/tmp/' + os.path.basename(os.getcwd()) + '-made')\n"
+            "socket.socket(socket.AF_INET, socket.SOCK_DGRAM).connect(('127.0.0.1', 9))\n")
+        traced = Traced(["/usr/bin/python3", "-S", "-c", script])
+        code, _, found = traced.finish()
+        self.assertEqual(code, 0, traced.output)
+        text = "\n".join(found)
+        for kind in ("touches its home folder: ", "touches its working folder: ",
+                     "opens for writing: ", "writes elsewhere than to its terminal: ",
+                     "changes the file system: ", "uses the network: "):
+            self.assertIn(kind, text)
+        self.assertRegex(text, r"touches its home folder: .*\.boltomozgrc")
+        self.assertRegex(text, r"opens for writing: .*answers\.txt")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        PROGRAM = sys.argv.pop(1)
+    # The runs start in other folders.
+    PROGRAM = os.path.realpath(PROGRAM)
+    unittest.main()

@@ -1,0 +1,183 @@
+// Faults of the platform injected at every box of every run, the process run
+// whole through the run-time and the main routine: a box that cannot be shown
+// (0), results that no button gives, and memory running out inside a box.
+#include "conversation_table.h"
+#include "fake_messagebox.h"
+#include "program.h"
+#include "runtime.h"
+#include "script/conversation.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <new>
+#include <set>
+
+namespace {
+
+struct Step {
+    std::string id; // B01..B63, or "About"
+    bool question;
+    std::int32_t answer; // the button that leads on along this run
+};
+
+struct Walk {
+    std::u16string commandLine;
+    std::vector<Step> steps;
+};
+
+std::string describe(const Walk &run) {
+    std::string text;
+    for (const Step &step : run.steps) {
+        text += step.id;
+        if (step.question)
+            text += '=' + std::to_string(step.answer);
+        text += ' ';
+    }
+    return text;
+}
+
+void walk(const std::string &id, Walk &run, std::set<std::string> &onPath, std::vector<Walk> &all) {
+    const ExpectedBox &box = conversationTable().boxes.at(id);
+    onPath.insert(id);
+    for (const auto &[result, next] : box.next) {
+        // Retry on B02 back to the greeting is the only way back; it is left
+        // out, so every run here ends.
+        if (onPath.count(next))
+            continue;
+        run.steps.push_back({id, box.isQuestion(), result});
+        if (next.empty())
+            all.push_back(run);
+        else
+            walk(next, run, onPath, all);
+        run.steps.pop_back();
+    }
+    onPath.erase(id);
+}
+
+// Every conversation without the loop, from the table alone, and the About box.
+const std::vector<Walk> &everyRun() {
+    static const std::vector<Walk> runs = [] {
+        std::vector<Walk> all;
+        Walk run{u"prog", {}};
+        std::set<std::string> onPath;
+        walk("B01", run, onPath, all);
+        all.push_back({u"prog /?", {{"About", false, IDOK}}});
+        return all;
+    }();
+    return runs;
+}
+
+std::string idOf(const ShownBox &box) {
+    if (box.caption == "О программе" && box.style == 0x40)
+        return "About";
+    if (box.caption == "Error" && box.style == 0)
+        return "Error";
+    const auto found = conversationTable().idOfText.find(box.text);
+    if (box.caption != PROGRAM_NAME || found == conversationTable().idOfText.end() ||
+        conversationTable().boxes.at(found->second).style != box.style)
+        return "unknown box: " + box.caption + " / " + box.text;
+    return found->second;
+}
+
+std::vector<std::string> idsOf(const std::vector<ShownBox> &shown) {
+    std::vector<std::string> ids;
+    for (const ShownBox &box : shown)
+        ids.push_back(idOf(box));
+    return ids;
+}
+
+std::vector<std::string> firstIds(const Walk &run, std::size_t count) {
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < count && i < run.steps.size(); ++i)
+        ids.push_back(run.steps[i].id);
+    return ids;
+}
+
+// Runs the process along `run`, except that box number `at` (from 0) is
+// answered by `fault`; `report` answers the "Error" box. Boxes past the end of
+// the run get their first button, so a run that wrongly goes on shows more.
+int runWithFault(
+    const Walk &run, std::size_t at, const std::function<std::int32_t()> &fault,
+    const std::function<std::int32_t()> &report = [] { return IDOK; }) {
+    std::size_t call = 0;
+    scriptBoxes([&](const ShownBox &box) -> std::int32_t {
+        const std::size_t i = call++;
+        if (box.caption == "Error")
+            return report();
+        if (i == at)
+            return fault();
+        if (i < run.steps.size())
+            return run.steps[i].answer;
+        const std::vector<std::int32_t> buttons = buttonsOf(box.style);
+        return buttons.empty() ? 0 : buttons.front();
+    });
+    PARAMSTR1.clear();
+    return RUNTIME([&] { PROGRAMMAIN(ARGUMENTSFROMCOMMANDLINE(run.commandLine)); });
+}
+
+TEST(FaultInjection, TheRunsCoverTheWholeTable) {
+    // A broken walk would leave the tests below with less to check.
+    std::set<std::string> reached;
+    for (const Walk &run : everyRun())
+        for (const Step &step : run.steps)
+            reached.insert(step.id);
+    EXPECT_EQ(everyRun().size(), 122u + 1u) << "the conversations and the About box";
+    EXPECT_EQ(reached.size(), 63u + 1u);
+}
+
+TEST(FaultInjection, AFailedOrUnexpectedResultEndsAQuestionAndIsPassedOverOnARemark) {
+    // 0: no box could be shown. The others are no button's result: negative,
+    // just past IDNO, a button's value with higher bits set, and the extremes.
+    const std::int32_t results[] = {
+        0, -1, -IDYES, 8, 0x100 | IDYES, 0x10000 | IDOK, INT32_MIN, INT32_MIN | IDNO, INT32_MAX,
+    };
+    for (const Walk &run : everyRun()) {
+        for (std::size_t at = 0; at < run.steps.size(); ++at) {
+            for (const std::int32_t result : results) {
+                const int exitCode = runWithFault(run, at, [&] { return result; });
+                const std::vector<std::string> expected =
+                    firstIds(run, run.steps[at].question ? at + 1 : run.steps.size());
+                EXPECT_EQ(exitCode, 0) << describe(run) << "result " << result << " at " << at;
+                EXPECT_EQ(idsOf(shownBoxes()), expected)
+                    << describe(run) << "result " << result << " at box " << at;
+            }
+        }
+    }
+}
+
+TEST(FaultInjection, MemoryRunningOutInABoxIsReportedAndExitsWith217) {
+    struct ReportCase {
+        const char *name;
+        std::function<std::int32_t()> answer;
+        bool shown;
+    };
+    const std::vector<ReportCase> reports = {
+        {"the report answered", [] { return IDOK; }, true},
+        {"the report could not be shown", [] { return 0; }, true},
+        // The report box runs out of memory too: it is not shown, 217 still.
+        {"no memory for the report", []() -> std::int32_t { throw std::bad_alloc(); }, false},
+    };
+    for (const ReportCase &report : reports) {
+        for (const Walk &run : everyRun()) {
+            for (std::size_t at = 0; at < run.steps.size(); ++at) {
+                const int exitCode = runWithFault(
+                    run, at, []() -> std::int32_t { throw std::bad_alloc(); }, report.answer);
+                std::vector<std::string> expected = firstIds(run, at);
+                if (report.shown)
+                    expected.push_back("Error");
+                EXPECT_EQ(exitCode, 217) << report.name << "; " << describe(run) << "at " << at;
+                const std::vector<ShownBox> &shown = shownBoxes();
+                ASSERT_EQ(idsOf(shown), expected)
+                    << report.name << "; " << describe(run) << "at box " << at;
+                if (report.shown) {
+                    EXPECT_NE(shown.back().text.find("\r\nEOutOfMemory: Out of memory\r\n"),
+                              std::string::npos)
+                        << shown.back().text;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
