@@ -9,6 +9,12 @@
 #include <regex>
 #include <stdexcept>
 
+namespace failures {
+struct Unexpected : std::logic_error {
+    using std::logic_error::logic_error;
+};
+} // namespace failures
+
 namespace {
 
 const std::string greeting = "Здравствуйте, можно с Вами познакомиться?";
