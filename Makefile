@@ -49,3 +49,16 @@ docs: linux exe
 
 clean:
 	rm -rf build
+
+# The benchmark against the alternatives (docs/BENCHMARKS.md): release builds
+# of both programs and of the yardsticks in bench/, then a table of figures.
+.PHONY: bench
+bench: linux exe
+	cmake -S bench -B build/bench-linux -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/bench-linux
+	cmake -S bench -B build/bench-windows -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
+	    -DBOLTOMOZG_BUILD=$(CURDIR)/build/windows
+	cmake --build build/bench-windows
+	/usr/bin/python3 bench/bench.py --linux build/linux --windows build/windows \
+	    --bench-linux build/bench-linux --bench-windows build/bench-windows

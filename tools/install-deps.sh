@@ -7,7 +7,7 @@ PACKAGES="g++ cmake make googletest clang-format g++-mingw-w64-i686 \
 python3 python3-pefile wine wine32:i386 xvfb xdotool x11-utils \
 clang libclang-rt-14-dev llvm-14 valgrind strace \
 qt6-base-dev qt6-translations-l10n libxcb1-dev pkgconf desktop-file-utils graphviz \
-imagemagick"
+imagemagick zenity python3-xlib"
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 
