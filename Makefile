@@ -31,10 +31,12 @@ test: linux exe test-asan
 	ctest --preset linux
 	ctest --preset windows
 
-# The fuzz targets for longer, all at once: FUZZ_SECONDS each.
+# The fuzz targets for longer, all at once: FUZZ_SECONDS each. Then the
+# executions that each reached.
 FUZZ_SECONDS ?= 900
 fuzz: asan
 	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset linux-asan -L fuzz --timeout $$(($(FUZZ_SECONDS) + 300))
+	@grep -E 'Testing: fuzz_|stat::number_of_executed_units' build/linux-asan/Testing/Temporary/LastTest.log
 
 # PREFIX and DESTDIR as usual: make install PREFIX=/usr DESTDIR=/tmp/stage
 PREFIX ?= /usr/local

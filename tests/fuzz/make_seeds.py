@@ -41,6 +41,10 @@ COMMAND_LINES = {
     "high-at-end": "prog \ud800",
 }
 
+# The longest command line that Windows passes, 32,767 code units: the
+# examples one after another.
+LONGEST_LINE = 32767
+
 EDGES = "\x00\x7f\x80\u07ff\u0800\ud7ff\ue000\ufffd\uffff\U00010000\U0010ffff"
 UTF_TEXTS = {
     "box-text.utf8": "Что ты всё “OK” да “OK”, совсем заамериканизировался! «Тайна»… – ё".encode(),
@@ -84,6 +88,9 @@ def write(folder, seeds):
             seed.write(data)
 
 
-write("commandline", {name: utf16(line) for name, line in COMMAND_LINES.items()})
+lines = {name: utf16(line) for name, line in COMMAND_LINES.items()}
+examples = utf16(" ".join(COMMAND_LINES.values()) + " ")
+lines["longest-line"] = (examples * (2 * LONGEST_LINE // len(examples) + 1))[:2 * LONGEST_LINE]
+write("commandline", lines)
 write("utf", UTF_TEXTS)
 write("program", RUNS)
