@@ -11,8 +11,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "terminal"))
+from screen import Screen  # noqa: E402
 
 PROGRAM = os.environ.get("BOLTOMOZG", "build/linux/boltomozg")
 STRACE = shutil.which("strace") or "/usr/bin/strace"
@@ -89,7 +91,7 @@ def violations(log, home, cwd):
     return found
 
 
-class Traced:
+class Traced(Screen):
     """A program under strace on a fresh pseudo-terminal, in fresh home and
     working folders, with no display."""
 
@@ -108,21 +110,6 @@ class Traced:
              *argv], stdin=slave, stdout=slave, stderr=slave, cwd=self.cwd, env=environment,
             start_new_session=True)
         os.close(slave)
-        self.output = ""
-        self.seen = 0
-
-    def expect(self, text):
-        deadline = time.monotonic() + TIMEOUT
-        while text not in self.output[self.seen:]:
-            ready, _, _ = select.select([self.master], [], [], max(deadline - time.monotonic(), 0))
-            if not ready:
-                raise AssertionError(f"waited {TIMEOUT} s for {text!r}; the screen ends with:\n"
-                                     + self.output[-400:])
-            self.output += os.read(self.master, 4096).decode("utf-8", "replace")
-        self.seen = self.output.index(text, self.seen) + len(text)
-
-    def press(self, keys):
-        os.write(self.master, keys.encode())
 
     def finish(self):
         """The exit code and the trace; the folders are removed."""

@@ -2,19 +2,19 @@
 """The Linux program in a real pseudo-terminal, answered with real keys."""
 import os
 import pty
-import select
 import signal
 import subprocess
 import sys
 import termios
-import time
 import unittest
+
+from screen import Screen
 
 PROGRAM = os.environ.get("BOLTOMOZG", "build/linux/boltomozg")
 TIMEOUT = 20
 
 
-class Terminal:
+class Terminal(Screen):
     """The program started on a fresh pseudo-terminal."""
 
     def __init__(self, *args):
@@ -24,23 +24,6 @@ class Terminal:
         self.process = subprocess.Popen(
             [PROGRAM, *args], stdin=self.slave, stdout=self.slave, stderr=self.slave,
             env=env, start_new_session=True)
-        self.output = ""
-        self.seen = 0
-
-    def expect(self, text):
-        """Waits until `text` appears after what was expected before."""
-        deadline = time.monotonic() + TIMEOUT
-        while text not in self.output[self.seen:]:
-            left = deadline - time.monotonic()
-            ready, _, _ = select.select([self.master], [], [], max(left, 0))
-            if not ready:
-                raise AssertionError(f"waited {TIMEOUT} s for {text!r}; the screen ends with:\n"
-                                     + self.output[-400:])
-            self.output += os.read(self.master, 4096).decode("utf-8", "replace")
-        self.seen = self.output.index(text, self.seen) + len(text)
-
-    def press(self, keys):
-        os.write(self.master, keys.encode())
 
     def mode(self):
         return termios.tcgetattr(self.slave)[3]
