@@ -175,6 +175,21 @@ void SHOW(const std::string &LPCAPTION, const std::string &LPTEXT, std::uint32_t
     std::fflush(stdout);
 }
 
+// The button that KEY presses: Enter the first, Esc as ESCAPERESULT says, a
+// button's initial letter or its number that button; none for other keys.
+const BUTTON *PRESSED(int KEY, const std::vector<BUTTON> &BUTTONS, std::uint32_t UTYPE) {
+    if (KEY == '\n' || KEY == '\r')
+        return &BUTTONS.front();
+    const std::int32_t escape = KEY == 0x1B ? ESCAPERESULT(UTYPE) : 0;
+    for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
+        const BUTTON &button = BUTTONS[i];
+        if (button.RESULT == escape || std::tolower(KEY) == std::tolower(button.LABEL[0]) ||
+            KEY == static_cast<int>('1' + i))
+            return &button;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
@@ -188,27 +203,15 @@ std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string 
     SHOW(LPCAPTION, LPTEXT, UTYPE, buttons);
     for (;;) {
         const int key = READKEY();
-        std::int32_t result = 0;
         if (key < 0) {
             std::fputs("\n", stdout);
             std::fflush(stdout);
             return 0;
         }
-        if (key == '\n' || key == '\r')
-            result = buttons[0].RESULT;
-        else if (key == 0x1B)
-            result = ESCAPERESULT(UTYPE);
-        for (std::size_t i = 0; i < buttons.size() && result == 0; ++i) {
-            if (std::tolower(key) == std::tolower(buttons[i].LABEL[0]) ||
-                key == static_cast<int>('1' + i))
-                result = buttons[i].RESULT;
-        }
-        for (const BUTTON &button : buttons) {
-            if (button.RESULT == result) {
-                std::fputs((std::string("-> ") + button.LABEL + "\n").c_str(), stdout);
-                std::fflush(stdout);
-                return result;
-            }
+        if (const BUTTON *button = PRESSED(key, buttons, UTYPE)) {
+            std::fputs((std::string("-> ") + button->LABEL + "\n").c_str(), stdout);
+            std::fflush(stdout);
+            return button->RESULT;
         }
     }
 }
