@@ -9,59 +9,81 @@ import struct
 import sys
 
 import checkexe
-from checkexe import RT_GROUP_ICON, RT_ICON, RT_VERSION, TABLE, Image, version_nodes
+from checkexe import RT_GROUP_ICON, RT_ICON, RT_VERSION, TABLE, load, resource, version_nodes
+
+# Each offset below is a function of the clean file as pefile reads it, giving
+# where in the file a patch goes.
 
 
 def u16(offset, value):
-    return lambda data, image: struct.pack_into("<H", data, offset(image), value)
+    return lambda data, pe: struct.pack_into("<H", data, offset(pe), value)
 
 
 def u32(offset, value):
-    return lambda data, image: struct.pack_into("<I", data, offset(image), value)
+    return lambda data, pe: struct.pack_into("<I", data, offset(pe), value)
 
 
 def text(offset, value):
-    def patch(data, image):
-        at = offset(image)
+    def patch(data, pe):
+        at = offset(pe)
         data[at:at + len(value)] = value
 
     return patch
 
 
-def resource(kind, field, plus=0):
-    return lambda image: image.resource(kind)[field] + plus
+def header(structure, field):
+    return lambda pe: getattr(pe, structure).get_field_absolute_offset(field)
+
+
+TYPE, LANGUAGE = 0, 2
+
+
+def entry(kind, level):
+    """A resource's directory entry at the type, name or language level."""
+    return lambda pe: resource(pe, kind).entries[level].struct.get_file_offset()
+
+
+def data_entry(kind, field):
+    return lambda pe: resource(pe, kind).data_entry.get_field_absolute_offset(field)
+
+
+def data(kind, plus=0):
+    """A byte of the resource itself."""
+    return lambda pe: pe.get_offset_from_rva(resource(pe, kind).data_entry.OffsetToData) + plus
 
 
 def node(*path, field="start", plus=0):
-    """File offset of a field of a version node, given by its key path."""
+    """A field of a version node, given by its key path."""
 
-    def offset(image):
-        block = image.resource(RT_VERSION)
-        found = version_nodes(block["bytes"])[("VS_VERSION_INFO",) + path]
-        return block["at"] + getattr(found, field) + plus
+    def offset(pe):
+        found = version_nodes(resource(pe, RT_VERSION).bytes)[("VS_VERSION_INFO",) + path]
+        return data(RT_VERSION, getattr(found, field) + plus)(pe)
 
     return offset
 
 
 def import_name(dll):
-    return lambda image: dict(image.imports())[dll]
+    def offset(pe):
+        found, = [e for e in pe.DIRECTORY_ENTRY_IMPORT if e.dll == dll]
+        return pe.get_offset_from_rva(found.struct.Name)
+
+    return offset
 
 
 STRINGS = ("StringFileInfo", TABLE)
 
 # What is broken, how, and what the check must say about it.
 CASES = [
-    ("console subsystem", u16(lambda i: i.subsystem_at, 3), "subsystem 3"),
-    ("x86-64 machine", u16(lambda i: i.machine_at, 0x8664), "machine 0x8664"),
-    ("version block under Russian", u32(resource(RT_VERSION, "language_entry"), 0x0419),
-     "resources ["),
-    ("icon filed as a cursor", u32(resource(RT_ICON, "type_entry"), 1), "resources ["),
+    ("console subsystem", u16(header("OPTIONAL_HEADER", "Subsystem"), 3), "subsystem 3"),
+    ("x86-64 machine", u16(header("FILE_HEADER", "Machine"), 0x8664), "machine 0x8664"),
+    ("version block under Russian", u32(entry(RT_VERSION, LANGUAGE), 0x0419),
+     "(16, 1, 1049)], not exactly"),
+    ("icon filed as a cursor", u32(entry(RT_ICON, TYPE), 1), "resources [(1, 1, 0),"),
     ("code page 1252 in the icon's data entry",
-     u32(resource(RT_ICON, "data_entry", 8), 1252), "code page 1252"),
-    ("icon resolution 0", u32(resource(RT_ICON, "at", 24), 0), "icon header"),
-    ("one mask bit set", u32(resource(RT_ICON, "at", 40 + 4096 + 64), 1), "icon mask"),
-    ("group entry says 0 bits a pixel", u16(resource(RT_GROUP_ICON, "at", 12), 0),
-     "icon group"),
+     u32(data_entry(RT_ICON, "CodePage"), 1252), "resource 3/1: code page 1252"),
+    ("icon resolution 0", u32(data(RT_ICON, 24), 0), "icon header"),
+    ("one mask bit set", u32(data(RT_ICON, 40 + 4096 + 64), 1), "icon mask"),
+    ("group entry says 0 bits a pixel", u16(data(RT_GROUP_ICON, 12), 0), "icon group"),
     ("ProductName length 9", u16(node(*STRINGS, "ProductName", plus=2), 9),
      "ProductName: value length 9"),
     ("Comments length without its padding", u16(node(*STRINGS, "Comments"), 158),
@@ -75,7 +97,7 @@ CASES = [
      "041904E4: missing"),
     ("Translation code page 1251",
      u16(node("VarFileInfo", "Translation", field="value_at", plus=2), 0x04E3), "Translation"),
-    ("an import from outside the system", text(import_name("USER32.dll"), b"QSER32"),
+    ("an import from outside the system", text(import_name(b"USER32.dll"), b"QSER32"),
      "imports ["),
 ]
 
@@ -87,11 +109,11 @@ def main():
     if faults:
         print("the exe itself does not pass the check:", *faults, sep="\n  ")
         return 1
-    image = Image(original)
+    pe = load(original)
     missed = 0
     for name, patch, expected in CASES:
         copy = bytearray(original)
-        patch(copy, image)
+        patch(copy, pe)
         faults = checkexe.check(bytes(copy))
         matching = [f for f in faults if expected in f]
         if matching:

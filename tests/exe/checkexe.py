@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Checks Boltomozg.exe from its raw bytes: headers, resources, icon, version
-block and imports, then compares what pefile reads from the same file.
+"""Checks Boltomozg.exe: headers, resources, icon, version block and imports,
+as pefile reads them; the version block's nodes are walked here, since pefile
+checks neither their lengths nor their padding.
 
     checkexe.py Boltomozg.exe [--icon res/boltomozg.ico]
 
@@ -65,109 +66,67 @@ def align4(n):
     return (n + 3) & ~3
 
 
-class Image:
-    """The raw layout of a PE file: where each header field and resource is."""
+def load(data):
+    """The file as pefile reads it: headers, sections, imports and resources."""
+    pe = pefile.PE(data=data, fast_load=True)
+    pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY[name] for name in (
+        "IMAGE_DIRECTORY_ENTRY_IMPORT", "IMAGE_DIRECTORY_ENTRY_RESOURCE")])
+    return pe
 
-    def __init__(self, data):
-        self.data = data
-        if data[:2] != b"MZ":
-            raise Bad("no MZ header")
-        self.pe = self.u32(0x3C)
-        if data[self.pe:self.pe + 4] != b"PE\0\0":
-            raise Bad("no PE signature")
-        self.machine_at = self.pe + 4
-        sections, = struct.unpack_from("<H", data, self.pe + 6)
-        optional_size, = struct.unpack_from("<H", data, self.pe + 20)
-        self.optional = self.pe + 24
-        self.subsystem_at = self.optional + 68
-        table = self.optional + optional_size
-        self.sections = [struct.unpack_from("<8sIIII", data, table + 40 * i)
-                         for i in range(sections)]
 
-    def u16(self, offset):
-        return struct.unpack_from("<H", self.data, offset)[0]
+def key(entry):
+    """A resource directory entry's numeric id or its string name."""
+    return entry.id if entry.name is None else str(entry.name)
 
-    def u32(self, offset):
-        return struct.unpack_from("<I", self.data, offset)[0]
 
-    def directory(self, index):
-        """(RVA, size) of a data directory entry."""
-        if index >= self.u32(self.optional + 92):
-            return 0, 0
-        return struct.unpack_from("<II", self.data, self.optional + 96 + 8 * index)
+class Resource:
+    """One leaf of the resource tree: its type, name and language entries and its data."""
 
-    def offset(self, rva):
-        for _, virtual_size, address, raw_size, raw_at in self.sections:
-            if address <= rva < address + max(virtual_size, raw_size):
-                return raw_at + rva - address
-        raise Bad(f"RVA {rva:#x} lies in no section")
+    def __init__(self, pe, entries):
+        self.entries = entries
+        self.type, self.name, self.language = (key(e) for e in entries)
+        self.data_entry = entries[2].data.struct
+        self.size = self.data_entry.Size
+        self.bytes = pe.get_data(self.data_entry.OffsetToData, self.size)
 
-    def string(self, offset):
-        end = self.data.index(b"\0", offset)
-        return self.data[offset:end].decode("ascii", "replace")
 
-    def resources(self):
-        """Every leaf of the resource tree, with the offsets of its entries."""
-        rva, _ = self.directory(2)
-        if not rva:
-            return []
-        root = self.offset(rva)
-        leaves = []
+def resources(pe):
+    """Every leaf of the resource tree, in directory order."""
+    leaves = []
 
-        def walk(at, path, depth):
-            named, ids = struct.unpack_from("<HH", self.data, at + 12)
-            for i in range(named + ids):
-                entry = at + 16 + 8 * i
-                name, target = struct.unpack_from("<II", self.data, entry)
-                if name & 0x80000000:
-                    text_at = root + (name & 0x7FFFFFFF)
-                    length = self.u16(text_at)
-                    name = self.data[text_at + 2:text_at + 2 + 2 * length].decode("utf-16-le")
-                    if i >= named:
-                        raise Bad(f"string name {name!r} filed among the numeric ids")
-                elif i < named:
-                    raise Bad(f"numeric id {name} filed among the string names")
-                step = dict(name=name, entry=entry)
-                if target & 0x80000000:
-                    if depth == 2:
-                        raise Bad("resource tree deeper than type, name and language")
-                    walk(root + (target & 0x7FFFFFFF), path + [step], depth + 1)
-                elif depth != 2:
-                    raise Bad(f"data entry at level {depth + 1} of the resource tree")
-                else:
-                    data_entry = root + target
-                    data_rva, size, code_page, reserved = struct.unpack_from(
-                        "<IIII", self.data, data_entry)
-                    at_data = self.offset(data_rva)
-                    leaves.append(dict(
-                        type=path[0]["name"], name=path[1]["name"], language=name,
-                        type_entry=path[0]["entry"], name_entry=path[1]["entry"],
-                        language_entry=entry, data_entry=data_entry, code_page=code_page,
-                        reserved=reserved, size=size, at=at_data,
-                        bytes=self.data[at_data:at_data + size]))
+    # pefile reads any tree; a loader looks for type, name and language, names
+    # before ids.
+    def walk(directory, path):
+        named = directory.struct.NumberOfNamedEntries
+        for i, entry in enumerate(directory.entries):
+            if entry.name is not None and i >= named:
+                raise Bad(f"string name {key(entry)!r} filed among the numeric ids")
+            if entry.name is None and i < named:
+                raise Bad(f"numeric id {entry.id} filed among the string names")
+            if hasattr(entry, "directory"):
+                if len(path) == 2:
+                    raise Bad("resource tree deeper than type, name and language")
+                walk(entry.directory, path + [entry])
+            elif len(path) != 2:
+                raise Bad(f"data entry at level {len(path) + 1} of the resource tree")
+            else:
+                leaves.append(Resource(pe, path + [entry]))
 
-        walk(root, [], 0)
-        return leaves
+    if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"):
+        walk(pe.DIRECTORY_ENTRY_RESOURCE, [])
+    return leaves
 
-    def resource(self, kind):
-        found = [r for r in self.resources() if r["type"] == kind]
-        if len(found) != 1:
-            raise Bad(f"{len(found)} resources of type {kind}, not 1")
-        return found[0]
 
-    def imports(self):
-        """Names of the imported DLLs and where each name is stored."""
-        rva, _ = self.directory(1)
-        found = []
-        at = self.offset(rva) if rva else None
-        while at is not None:
-            descriptor = struct.unpack_from("<5I", self.data, at)
-            if not any(descriptor):
-                break
-            name_at = self.offset(descriptor[3])
-            found.append((self.string(name_at), name_at))
-            at += 20
-        return found
+def resource(pe, kind):
+    found = [r for r in resources(pe) if r.type == kind]
+    if len(found) != 1:
+        raise Bad(f"{len(found)} resources of type {kind}, not 1")
+    return found[0]
+
+
+def imports(pe):
+    """Names of the imported DLLs, in the file's order."""
+    return [e.dll.decode("ascii", "replace") for e in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])]
 
 
 class Node:
@@ -234,37 +193,38 @@ class Check:
         """Runs one group of checks; a file that cannot be read is one fault."""
         try:
             function(*args)
-        except (Bad, struct.error, IndexError, ValueError, UnicodeDecodeError) as e:
+        except (Bad, pefile.PEFormatError, struct.error, IndexError, ValueError,
+                UnicodeDecodeError) as e:
             self.faults.append(f"{name}: cannot be read: {e}")
 
 
-def check_headers(c, image):
-    c.expect(image.u16(image.machine_at) == MACHINE_I386,
-             f"machine {image.u16(image.machine_at):#06x}, not i386 (0x014c)")
-    c.expect(image.u16(image.optional) == PE32_MAGIC,
-             f"optional header magic {image.u16(image.optional):#06x}, not a 32-bit image")
-    c.expect(image.u16(image.subsystem_at) == SUBSYSTEM_GUI,
-             f"subsystem {image.u16(image.subsystem_at)}, not the Windows GUI (2)")
+def check_headers(c, pe):
+    machine, magic = pe.FILE_HEADER.Machine, pe.OPTIONAL_HEADER.Magic
+    c.expect(machine == MACHINE_I386, f"machine {machine:#06x}, not i386 (0x014c)")
+    c.expect(magic == PE32_MAGIC, f"optional header magic {magic:#06x}, not a 32-bit image")
+    subsystem = pe.OPTIONAL_HEADER.Subsystem
+    c.expect(subsystem == SUBSYSTEM_GUI, f"subsystem {subsystem}, not the Windows GUI (2)")
 
 
-def check_resource_list(c, image):
-    found = image.resources()
-    listed = [(r["type"], r["name"], r["language"]) for r in found]
+def check_resource_list(c, pe):
+    found = resources(pe)
+    listed = [(r.type, r.name, r.language) for r in found]
     c.expect(listed == [(t, n, lang) for t, n, lang, _ in RESOURCES],
              f"resources {listed}, not exactly the icon, MAINICON and the version block "
              "under language 0")
     for r in found:
-        where = f"resource {r['type']}/{r['name']}"
-        c.expect(r["code_page"] == 0, f"{where}: code page {r['code_page']} in its data entry")
-        c.expect(r["reserved"] == 0, f"{where}: reserved field {r['reserved']} in its data entry")
-        c.expect(len(r["bytes"]) == r["size"], f"{where}: data cut short by the file's end")
+        where = f"resource {r.type}/{r.name}"
+        code_page, reserved = r.data_entry.CodePage, r.data_entry.Reserved
+        c.expect(code_page == 0, f"{where}: code page {code_page} in its data entry")
+        c.expect(reserved == 0, f"{where}: reserved field {reserved} in its data entry")
+        c.expect(len(r.bytes) == r.size, f"{where}: data cut short by the file's end")
         for t, n, _, size in RESOURCES:
-            if (t, n) == (r["type"], r["name"]) and size is not None:
-                c.expect(r["size"] == size, f"{where}: size {r['size']}, not {size}")
+            if (t, n) == (r.type, r.name) and size is not None:
+                c.expect(r.size == size, f"{where}: size {r.size}, not {size}")
 
 
-def check_icon(c, image, icon_file):
-    data = image.resource(RT_ICON)["bytes"]
+def check_icon(c, pe, icon_file):
+    data = resource(pe, RT_ICON).bytes
     header = struct.unpack_from("<IiiHHIIiiII", data)
     c.expect(header == ICON_HEADER, f"icon header {header}, not {ICON_HEADER}")
     pixels, mask = data[40:40 + 4096], data[40 + 4096:]
@@ -278,12 +238,12 @@ def check_icon(c, image, icon_file):
             committed = f.read()
         c.expect(committed[22:] == data, f"icon image differs from {icon_file}")
 
-    group = image.resource(RT_GROUP_ICON)["bytes"]
+    group = resource(pe, RT_GROUP_ICON).bytes
     c.expect(group == GROUP, f"icon group {group.hex(' ')}, not {GROUP.hex(' ')}")
 
 
-def check_version(c, image):
-    block = image.resource(RT_VERSION)["bytes"]
+def check_version(c, pe):
+    block = resource(pe, RT_VERSION).bytes
     nodes = version_nodes(block)
     root = nodes[("VS_VERSION_INFO",)] if ("VS_VERSION_INFO",) in nodes else None
     if not c.expect(root is not None, "version block's root is not VS_VERSION_INFO"):
@@ -350,70 +310,29 @@ def check_version(c, image):
                  "Translation and the string table's key disagree")
 
 
-def check_imports(c, image):
-    names = [name for name, _ in image.imports()]
+def check_imports(c, pe):
+    names = imports(pe)
     c.expect({n.lower() for n in names} == DLLS and len(names) == len(DLLS),
              f"imports {names}, not exactly KERNEL32, USER32 and msvcrt")
-    c.expect(image.directory(13) == (0, 0), "the file has delay-loaded imports")
-
-
-def check_pefile(c, image, data):
-    """The same facts as pefile reads them must agree with the raw view."""
-    pe = pefile.PE(data=data)
-    c.expect(pe.FILE_HEADER.Machine == image.u16(image.machine_at), "pefile: machine differs")
-    c.expect(pe.OPTIONAL_HEADER.Subsystem == image.u16(image.subsystem_at),
-             "pefile: subsystem differs")
-
-    parsed = []
-    kinds = pe.DIRECTORY_ENTRY_RESOURCE.entries if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE") else []
-    for kind in kinds:
-        for name in kind.directory.entries:
-            for language in name.directory.entries:
-                parsed.append((kind.id, str(name.name) if name.name is not None else name.id,
-                               language.id, language.data.struct.Size,
-                               language.data.struct.CodePage))
-    raw = [(r["type"], r["name"], r["language"], r["size"], r["code_page"])
-           for r in image.resources()]
-    c.expect(parsed == raw, f"pefile: resources {parsed}, raw view {raw}")
-
-    parsed = [entry.dll.decode("ascii") for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])]
-    raw = [name for name, _ in image.imports()]
-    c.expect(parsed == raw, f"pefile: imports {parsed}, raw view {raw}")
-
-    fixed = getattr(pe, "VS_FIXEDFILEINFO", [None])[0]
-    fields = ("Signature", "StrucVersion", "FileVersionMS", "FileVersionLS",
-              "ProductVersionMS", "ProductVersionLS", "FileFlagsMask", "FileFlags", "FileOS",
-              "FileType", "FileSubtype", "FileDateMS", "FileDateLS")
-    parsed = tuple(getattr(fixed, f) for f in fields) if fixed else None
-    c.expect(parsed == FIXED_INFO, f"pefile: fixed info {hexes(parsed)}")
-
-    tables = [(t.LangID.decode(), {k.decode(): v.decode("utf-8") for k, v in t.entries.items()})
-              for info in getattr(pe, "FileInfo", [[]])[0]
-              for t in getattr(info, "StringTable", [])]
-    c.expect(len(tables) == 1 and tables[0][0] == TABLE, f"pefile: string tables "
-             f"{[t for t, _ in tables]}, not only {TABLE}")
-    for key, expected in STRINGS:
-        if expected is not None and tables:
-            got = tables[0][1].get(key)
-            c.expect(got == expected, f"pefile: {key} reads {got!r}")
+    delayed = [(d.VirtualAddress, d.Size) for d in pe.OPTIONAL_HEADER.DATA_DIRECTORY
+               if d.name == "IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT"]
+    c.expect(delayed in ([], [(0, 0)]), "the file has delay-loaded imports")
 
 
 def check(data, icon_file=None):
     """All faults found in the file's bytes, as messages; empty when it is right."""
     c = Check()
     try:
-        image = Image(data)
-    except (Bad, struct.error, IndexError) as e:
+        pe = load(data)
+    except pefile.PEFormatError as e:
         return [f"not a PE file: {e}"]
-    c.part("headers", check_headers, c, image)
-    c.part("resources", check_resource_list, c, image)
-    c.part("icon", check_icon, c, image, icon_file)
-    c.part("version block", check_version, c, image)
-    c.part("imports", check_imports, c, image)
-    try:
-        check_pefile(c, image, data)
-    except (pefile.PEFormatError, AttributeError, Bad, struct.error, UnicodeDecodeError) as e:
-        c.faults.append(f"pefile cannot read the file: {e}")
+    # What pefile had to skip or guess at while reading.
+    c.faults += [f"pefile: {warning}" for warning in pe.get_warnings()]
+    c.part("headers", check_headers, c, pe)
+    c.part("resources", check_resource_list, c, pe)
+    c.part("icon", check_icon, c, pe, icon_file)
+    c.part("version block", check_version, c, pe)
+    c.part("imports", check_imports, c, pe)
     return c.faults
 
 
@@ -429,12 +348,11 @@ def main():
         print(f"{args.exe}: {fault}")
     if faults:
         return 1
-    image = Image(data)
+    pe = load(data)
     print(f"{args.exe}: {len(data)} bytes, i386, GUI")
-    for r in image.resources():
-        print(f"  resource type {r['type']} name {r['name']!r} language {r['language']}: "
-              f"{r['size']} bytes")
-    print(f"  imports {', '.join(name for name, _ in image.imports())}")
+    for r in resources(pe):
+        print(f"  resource type {r.type} name {r.name!r} language {r.language}: {r.size} bytes")
+    print(f"  imports {', '.join(imports(pe))}")
     return 0
 
 
