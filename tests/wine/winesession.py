@@ -10,11 +10,16 @@ happen and gives up at a deadline with a message that says what it waited for.
 import os
 import queue
 import re
+import select
 import shutil
 import subprocess
 import tempfile
 import threading
 import time
+
+from Xlib import X
+from Xlib import display as xdisplay
+from Xlib import error as xerror
 
 WINE = "wine"
 WINESERVER = "wineserver"
@@ -198,12 +203,11 @@ class Run:
                 break
         box = Box(call, shown)
         self.boxes.append(box)
-        # Wine moves the X input focus to the box on its own; wait until it is
-        # there, since a key pressed before that goes elsewhere.
-        while self.session.x_focus() != box.xwindow:
-            if self._left() <= 0:
-                raise Failure("%s: %s never got the X input focus" % (self.name, expected))
-            time.sleep(0.005)  # polling the X server for the focus
+        # A key pressed before the box holds the X input focus goes elsewhere.
+        missing = self.session.give_focus(box.xwindow, self.deadline)
+        if missing:
+            raise Failure("%s: %s did not get the X input focus: %s"
+                          % (self.name, expected, missing))
         return box
 
     def _fail_unexpected(self, expected, line):
@@ -271,6 +275,7 @@ class Session:
         self.xvfb = None
         self.keeper = None
         self.display = None
+        self.x = None  # the session's own connection to its display
 
     def __enter__(self):
         try:
@@ -347,8 +352,11 @@ class Session:
     def _start_display(self, deadline):
         read, write = os.pipe()
         with open(os.path.join(self.root, "xvfb.log"), "wb") as log:
+            # -noreset: a reset after the last client (wineserver -k ends them
+            # all) would refuse the connections that come during it.
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
+                 "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write,),
                 stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL,
@@ -366,6 +374,7 @@ class Session:
                     raise Failure("session setup: Xvfb ended without a display")
                 number += chunk
         self.display = ":" + number.decode().strip()
+        self.x = xdisplay.Display(self.display)
 
     def _start_keeper(self, deadline):
         # One process that lives as long as the session keeps the prefix's
@@ -389,16 +398,49 @@ class Session:
     def run(self, name, launch=None, wine_args=None):
         return Run(self, name, time.monotonic() + self.run_limit, launch=launch, wine_args=wine_args)
 
-    def x_focus(self):
-        done = subprocess.run(
-            ["xdotool", "getwindowfocus"],
-            env=self.env,
-            stdin=subprocess.DEVNULL,
-            capture_output=True,
-            timeout=30,
-        )
-        text = done.stdout.decode().strip()
-        return int(text) if done.returncode == 0 and text.isdigit() else None
+    def give_focus(self, xwindow, deadline):
+        """Gives the X input focus to a box's window once it is on screen, as a
+        window manager would. Gives None once the box holds the focus, or
+        what went wrong.
+
+        Wine focuses an unmanaged window on its own when the window maps, but
+        it stamps that request with the time of the thread's last message, in
+        its own guess of the server's clock. Seen here: 1 ms older than the
+        focus change that Wine made on the previous box as the key closed it,
+        or 1 ms ahead of the server's clock. The X server ignores such a
+        request, and the focus stays on the root for good. CurrentTime is
+        neither."""
+        while self.x.pending_events():  # the events of earlier boxes
+            self.x.next_event()
+        window = self.x.create_resource_object("window", xwindow)
+        errors = xerror.CatchError()
+        # Listening before looking, so that a map in between is not missed.
+        window.change_attributes(event_mask=X.StructureNotifyMask, onerror=errors)
+        try:
+            viewable = window.get_attributes().map_state == X.IsViewable
+        except xerror.BadWindow:
+            return "its X window %#x does not exist" % xwindow
+        while not viewable:
+            event = self._next_x_event(deadline)
+            if event is None:
+                return "its X window %#x was not mapped within the time limit" % xwindow
+            if event.type == X.DestroyNotify and event.window.id == xwindow:
+                return "its X window %#x went away before it was mapped" % xwindow
+            viewable = event.type == X.MapNotify and event.window.id == xwindow
+        window.set_input_focus(X.RevertToParent, X.CurrentTime, onerror=errors)
+        # The reply comes after the server has handled the request above.
+        focus = self.x.get_input_focus().focus
+        focus = focus if isinstance(focus, int) else focus.id
+        if focus != xwindow:
+            return "the focus is on %#x instead of %#x (%s)" % (focus, xwindow, errors.get_error())
+        return None
+
+    def _next_x_event(self, deadline):
+        while not self.x.pending_events():
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.x.fileno()], [], [], left)[0]:
+                return None
+        return self.x.next_event()
 
     def key(self, key):
         subprocess.run(["xdotool", "key", key], env=self.env, stdin=subprocess.DEVNULL, check=True, timeout=30)
@@ -427,6 +469,8 @@ class Session:
             if self.root and os.path.isdir(os.path.join(self.root, "prefix")):
                 self._stop_wine()
         finally:
+            if self.x is not None:
+                self.x.close()
             if self.xvfb is not None:
                 self.xvfb.terminate()
                 try:
