@@ -32,9 +32,14 @@ Found startWith(std::wstring commandLine) {
     SetEnvironmentVariableW(L"BOLTOMOZG_ARGUMENTS_TO", nullptr);
     if (!started)
         return {-100, "could not start"};
-    WaitForSingleObject(process.hProcess, 60000);
+    // A deadline for a hang only: the report is read once the child has ended.
+    const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    if (!ended)
+        return {-300, "did not end within 60 s"};
 
     std::ifstream in(report.c_str(), std::ios::binary);
     Found found{-200, ""};
