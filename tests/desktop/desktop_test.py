@@ -3,53 +3,19 @@
 import os
 import subprocess
 import sys
-import tempfile
-import time
 import unittest
+
+from xdisplay import XDisplay
 
 PROGRAM = "build/linux/boltomozg"
 SHOWBOX = "build/linux/tests/desktop/showbox"
 TIMEOUT = 30
 
 
-class Display:
-    """A private Xvfb display, for the time of one test."""
-
-    def __enter__(self):
-        read, write = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as numbers:
-            self.name = ":" + numbers.readline().strip()
-        self.env = dict(os.environ, DISPLAY=self.name, LANG="C.UTF-8", LC_ALL="", LANGUAGE="")
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        return self
-
-    def __exit__(self, *exc):
-        self.server.terminate()
-        self.server.wait()
-
-    def xdotool(self, *args):
-        done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
-        return done.stdout.split()
-
+class Display(XDisplay):
     def next_box(self, seen, program, what, name="^Болтомозг$", by="--name"):
         """The id of a box window that was not there before, focused."""
-        deadline = time.monotonic() + TIMEOUT
-        while time.monotonic() < deadline:
-            if program.poll() is not None:
-                raise AssertionError(f"the program ended (code {program.returncode}) "
-                                     f"while {what} was awaited")
-            for window in self.xdotool("search", "--onlyvisible", by, name):
-                if window not in seen:
-                    seen.add(window)
-                    self.xdotool("windowfocus", "--sync", window)
-                    return window
-            time.sleep(0.02)
-        raise AssertionError(f"no box within {TIMEOUT} s for {what}")
+        return self.next_window(seen, program, what, name, by)
 
 
 class DesktopBoxes(unittest.TestCase):
@@ -81,7 +47,7 @@ class DesktopBoxes(unittest.TestCase):
         with Display() as display:
             for caption in ("О программе", ""):
                 box = subprocess.Popen([SHOWBOX, caption, "текст", "0x41"], env=display.env,
-                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 window = display.next_box(set(), box, repr(caption), name="^boltomozg$",
                                           by="--classname")
                 title = subprocess.run(["xprop", "-id", window, "_NET_WM_NAME", "WM_NAME"],

@@ -19,6 +19,8 @@ class Terminal(Screen):
 
     def __init__(self, *args):
         self.master, self.slave = pty.openpty()
+        # Read before the program starts: once it runs, the mode may be raw.
+        self.mode_before = termios.tcgetattr(self.slave)[3]
         # No display: the program must use the terminal.
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         self.process = subprocess.Popen(
@@ -96,12 +98,11 @@ class TerminalBoxes(unittest.TestCase):
 
     def test_a_signal_puts_the_terminal_back(self):
         t = Terminal()
-        before = t.mode()
         t.expect("[Yes]  No")
         self.assertEqual(t.mode() & (termios.ICANON | termios.ECHO), 0, "keys are raw in a box")
         t.process.send_signal(signal.SIGTERM)
         self.assertEqual(t.wait(), -signal.SIGTERM)
-        self.assertEqual(t.final_mode[3], before)
+        self.assertEqual(t.final_mode[3], t.mode_before)
 
     def test_without_a_terminal_no_box_is_shown(self):
         done = subprocess.run([PROGRAM], stdin=subprocess.DEVNULL, capture_output=True,
