@@ -1,5 +1,5 @@
 # Front door for people; the CMake presets do the work underneath.
-.PHONY: all deps run exe linux asan test test-asan fuzz install docs clean
+.PHONY: all deps run exe linux asan test test-asan fuzz install docs flaky clean
 
 all: linux exe
 
@@ -48,6 +48,12 @@ install: linux
 docs: linux exe
 	cmake --build --preset linux --target docs
 	cmake --build --preset windows --target wine_b01_picture
+
+# Every test N times pinned to two cores, each failure listed: a suite that
+# passes here does not flake on a small CI machine.
+N ?= 10
+flaky: linux exe asan
+	./tools/flaky.sh $(N)
 
 clean:
 	rm -rf build

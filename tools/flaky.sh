@@ -1,0 +1,32 @@
+#!/bin/sh
+# flaky.sh [N]: runs every test of the three presets N times (10 unless
+# given), pinned to two cores as a small CI machine is, and lists each
+# failure with its run, its test and the first lines of what it said. The
+# fuzz targets run FUZZ_SECONDS each (10 unless set): they look for faults in
+# the program, not in the suite. Exits with 1 if any run failed.
+set -u
+runs=${1:-10}
+export FUZZ_SECONDS="${FUZZ_SECONDS:-10}"
+logs=build/flaky
+rm -rf "$logs"
+mkdir -p "$logs"
+failed=0
+i=1
+while [ "$i" -le "$runs" ]; do
+    for preset in linux-asan linux windows; do
+        log="$logs/run$i-$preset.log"
+        if taskset -c 0,1 ctest --preset "$preset" >"$log" 2>&1; then
+            echo "run $i $preset: passed ($(grep -o 'Total Test time (real) = *[0-9.]* sec' "$log" | tr -s ' '))"
+        else
+            failed=$((failed + 1))
+            echo "run $i $preset: FAILED"
+            grep -E '^ *[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Exception)' "$log" |
+                sed 's/^/    /'
+            grep -E -m 5 '^(AssertionError|winesession\.Failure|.*Failure$|.*: error:|FAIL:)' "$log" |
+                sed 's/^/      /'
+        fi
+    done
+    i=$((i + 1))
+done
+echo "$failed failed runs of $((runs * 3)); logs in $logs"
+[ "$failed" -eq 0 ]
