@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 // Style word: button set in bits 0-3, icon in bits 4-7.
@@ -25,6 +26,39 @@ constexpr std::int32_t IDRETRY = 4;
 constexpr std::int32_t IDIGNORE = 5;
 constexpr std::int32_t IDYES = 6;
 constexpr std::int32_t IDNO = 7;
+
+// The buttons of each button set, left to right; the first is the default.
+// No buttons for a set that the program does not know: no box is shown.
+inline constexpr std::int32_t OKBUTTONS[] = {IDOK};
+inline constexpr std::int32_t OKCANCELBUTTONS[] = {IDOK, IDCANCEL};
+inline constexpr std::int32_t ABORTRETRYIGNOREBUTTONS[] = {IDABORT, IDRETRY, IDIGNORE};
+inline constexpr std::int32_t YESNOBUTTONS[] = {IDYES, IDNO};
+
+constexpr std::span<const std::int32_t> BUTTONSOF(std::uint32_t UTYPE) {
+    switch (UTYPE & MB_TYPEMASK) {
+    case MB_OK:
+        return OKBUTTONS;
+    case MB_OKCANCEL:
+        return OKCANCELBUTTONS;
+    case MB_ABORTRETRYIGNORE:
+        return ABORTRETRYIGNOREBUTTONS;
+    case MB_YESNO:
+        return YESNOBUTTONS;
+    }
+    return {};
+}
+
+// What Esc and the close control give: OK on an OK box, Cancel on an
+// OK/Cancel box; 0 on the others, which only their buttons answer.
+constexpr std::int32_t ESCAPERESULTOF(std::uint32_t UTYPE) {
+    switch (UTYPE & MB_TYPEMASK) {
+    case MB_OK:
+        return IDOK;
+    case MB_OKCANCEL:
+        return IDCANCEL;
+    }
+    return 0;
+}
 
 // Caption first, then the text, both UTF-8. The style word goes to the
 // platform unchanged and its result comes back unchanged, 0 included.

@@ -81,7 +81,7 @@ std::string encodeUtf8(std::u32string_view points) {
         for (int i = more; i > 0; --i, c >>= 6)
             sequence[i] = static_cast<char>(0x80 | (c & 0x3F));
         sequence[0] = static_cast<char>(leads[more] | c);
-        bytes.append(sequence, more + 1);
+        bytes.append(sequence, static_cast<std::size_t>(more) + 1);
     }
     return bytes;
 }
@@ -91,7 +91,7 @@ std::string encodeUtf8(std::u32string_view points) {
 std::optional<std::u32string> decodeUtf8(std::string_view text) {
     std::u32string points;
     for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = text[i];
+        const auto lead = static_cast<unsigned char>(text[i]);
         int more;
         unsigned char low = 0x80, high = 0xBF; // the second byte's range
         char32_t c;
@@ -113,13 +113,13 @@ std::optional<std::u32string> decodeUtf8(std::string_view text) {
         if (text.size() - i <= static_cast<std::size_t>(more))
             return std::nullopt;
         for (int k = 1; k <= more; ++k) {
-            const unsigned char next = text[i + k];
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
             if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
                 return std::nullopt;
             c = c << 6 | (next & 0x3F);
         }
         points += c;
-        i += more + 1;
+        i += static_cast<std::size_t>(more) + 1;
     }
     return points;
 }

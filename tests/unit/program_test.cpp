@@ -86,7 +86,7 @@ TEST(Program, AboutTextHasItsSevenLines) {
     EXPECT_EQ(lines[1], "Версия 2.6.x64");
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines[5], "");
-    for (std::size_t credit : {3, 4, 6})
+    for (std::size_t credit : {3u, 4u, 6u})
         EXPECT_FALSE(lines[credit].empty()) << "line " << credit + 1;
 }
 

@@ -1,5 +1,5 @@
 // The message box's texts as the platform converts them to UTF-16.
-#include "utf16_win.h"
+#include "utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -21,18 +21,6 @@ std::vector<std::int32_t> ANSWERS; // for the questions of the current run
 std::size_t NEXTANSWER = 0;
 std::vector<BOXSEEN> SHOWN;
 
-std::vector<std::int32_t> BUTTONSOF(std::uint32_t STYLE) {
-    switch (STYLE & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE:
-        return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNO:
-        return {IDYES, IDNO};
-    }
-    return {IDOK};
-}
-
 const char *NAMEOF(std::int32_t RESULT) {
     static const char *const names[] = {"",      "OK",     "Cancel", "Abort",
                                         "Retry", "Ignore", "Yes",    "No"};

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,25 +28,24 @@
 
 namespace {
 
-struct BUTTON {
-    QMessageBox::StandardButton STANDARD; // for its label in the user's language
-    std::int32_t RESULT;
-};
-
-std::vector<BUTTON> BUTTONSOF(std::uint32_t UTYPE) {
-    switch (UTYPE & MB_TYPEMASK) {
-    case MB_OK:
-        return {{QMessageBox::Ok, IDOK}};
-    case MB_OKCANCEL:
-        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_ABORTRETRYIGNORE:
-        return {{QMessageBox::Abort, IDABORT},
-                {QMessageBox::Retry, IDRETRY},
-                {QMessageBox::Ignore, IDIGNORE}};
-    case MB_YESNO:
-        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+// The standard button whose label, in the user's language, a result's
+// button takes.
+QMessageBox::StandardButton STANDARDOF(std::int32_t RESULT) {
+    switch (RESULT) {
+    case IDOK:
+        return QMessageBox::Ok;
+    case IDCANCEL:
+        return QMessageBox::Cancel;
+    case IDABORT:
+        return QMessageBox::Abort;
+    case IDRETRY:
+        return QMessageBox::Retry;
+    case IDIGNORE:
+        return QMessageBox::Ignore;
+    case IDYES:
+        return QMessageBox::Yes;
     }
-    return {};
+    return QMessageBox::No;
 }
 
 QMessageBox::Icon ICONOF(std::uint32_t UTYPE) {
@@ -237,8 +237,8 @@ QApplication &QTAPPLICATION() {
 
 std::int32_t QTMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
                           std::uint32_t UTYPE) {
-    const std::vector<BUTTON> buttons = BUTTONSOF(UTYPE);
-    if (buttons.empty())
+    const std::span<const std::int32_t> results = BUTTONSOF(UTYPE);
+    if (results.empty())
         return 0;
     QTAPPLICATION();
     BOX box;
@@ -247,20 +247,19 @@ std::int32_t QTMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEX
     box.setText(QString::fromStdString(LPTEXT));
     box.setIcon(ICONOF(UTYPE));
     QString taken;
-    for (const BUTTON &button : buttons) {
+    for (const std::int32_t result : results) {
         // The standard button lends its translated label. Every button gets
         // the same role, so that no desktop's layout reorders them.
-        QPushButton *standard = box.addButton(button.STANDARD);
+        QPushButton *standard = box.addButton(STANDARDOF(result));
         const QString label = WITHMNEMONIC(standard->text(), taken);
         box.removeButton(standard);
         delete standard;
-        box.BUTTONS.push_back({box.addButton(label, QMessageBox::ApplyRole), button.RESULT});
+        QPushButton *button = box.addButton(label, QMessageBox::ApplyRole);
+        box.BUTTONS.push_back({button, result});
+        if (result == ESCAPERESULTOF(UTYPE))
+            box.ESCAPE = button;
     }
     box.setDefaultButton(box.BUTTONS.front().first);
-    if ((UTYPE & MB_TYPEMASK) == MB_OK)
-        box.ESCAPE = box.BUTTONS.front().first;
-    else if ((UTYPE & MB_TYPEMASK) == MB_OKCANCEL)
-        box.ESCAPE = box.BUTTONS.back().first;
     box.setEscapeButton(box.ESCAPE);
     if (LPCAPTION.empty())
         EMPTYTITLE(box);

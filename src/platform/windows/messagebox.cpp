@@ -1,7 +1,7 @@
 // The Windows message box: UTF-8 texts become UTF-16 for MessageBoxW, so
 // that the Cyrillic texts show whatever the system's ANSI code page is.
 #include "messagebox.h"
-#include "utf16_win.h"
+#include "utf16.h"
 
 #include <windows.h>
 

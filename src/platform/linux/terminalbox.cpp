@@ -19,29 +19,16 @@ struct BUTTON {
     std::int32_t RESULT;
 };
 
-std::vector<BUTTON> BUTTONSOF(std::uint32_t UTYPE) {
-    switch (UTYPE & MB_TYPEMASK) {
-    case MB_OK:
-        return {{"OK", IDOK}};
-    case MB_OKCANCEL:
-        return {{"OK", IDOK}, {"Cancel", IDCANCEL}};
-    case MB_ABORTRETRYIGNORE:
-        return {{"Abort", IDABORT}, {"Retry", IDRETRY}, {"Ignore", IDIGNORE}};
-    case MB_YESNO:
-        return {{"Yes", IDYES}, {"No", IDNO}};
-    }
-    return {};
+const char *LABELOF(std::int32_t RESULT) {
+    static const char *const labels[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+    return labels[RESULT];
 }
 
-// What Esc gives: OK on an OK box, Cancel on an OK/Cancel box, else nothing.
-std::int32_t ESCAPERESULT(std::uint32_t UTYPE) {
-    switch (UTYPE & MB_TYPEMASK) {
-    case MB_OK:
-        return IDOK;
-    case MB_OKCANCEL:
-        return IDCANCEL;
-    }
-    return 0;
+std::vector<BUTTON> BUTTONSFOR(std::uint32_t UTYPE) {
+    std::vector<BUTTON> buttons;
+    for (const std::int32_t result : BUTTONSOF(UTYPE))
+        buttons.push_back({LABELOF(result), result});
+    return buttons;
 }
 
 const char *ICONOF(std::uint32_t UTYPE) {
@@ -175,12 +162,12 @@ void SHOW(const std::string &LPCAPTION, const std::string &LPTEXT, std::uint32_t
     std::fflush(stdout);
 }
 
-// The button that KEY presses: Enter the first, Esc as ESCAPERESULT says, a
+// The button that KEY presses: Enter the first, Esc as ESCAPERESULTOF says, a
 // button's initial letter or its number that button; none for other keys.
 const BUTTON *PRESSED(int KEY, const std::vector<BUTTON> &BUTTONS, std::uint32_t UTYPE) {
     if (KEY == '\n' || KEY == '\r')
         return &BUTTONS.front();
-    const std::int32_t escape = KEY == 0x1B ? ESCAPERESULT(UTYPE) : 0;
+    const std::int32_t escape = KEY == 0x1B ? ESCAPERESULTOF(UTYPE) : 0;
     for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
         const BUTTON &button = BUTTONS[i];
         if (button.RESULT == escape || std::tolower(KEY) == std::tolower(button.LABEL[0]) ||
@@ -194,7 +181,7 @@ const BUTTON *PRESSED(int KEY, const std::vector<BUTTON> &BUTTONS, std::uint32_t
 
 std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
                                 std::uint32_t UTYPE) {
-    const std::vector<BUTTON> buttons = BUTTONSOF(UTYPE);
+    const std::vector<BUTTON> buttons = BUTTONSFOR(UTYPE);
     if (buttons.empty() || !isatty(STDIN_FILENO))
         return 0;
     RAWKEYS keys;

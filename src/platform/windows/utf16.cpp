@@ -1,4 +1,4 @@
-#include "utf16_win.h"
+#include "utf16.h"
 
 #include <windows.h>
 
