@@ -1,40 +1,47 @@
-# Front door for people; the CMake presets do the work underneath.
-.PHONY: all deps run exe linux asan test test-asan fuzz install docs flaky clean
+# Front door for people; the CMake presets do the work underneath. Each
+# target installs the Debian packages it needs (tools/install-deps.sh).
+.PHONY: all run linux exe install test tested fuzz docs flaky clean
+
+DEPS = ./tools/install-deps.sh
 
 all: linux exe
 
-deps:
-	@./tools/install-deps.sh
-
-linux: deps
-	cmake --preset linux
+# The programs alone. A first configure leaves the test stack out; a build
+# folder that `make test` configured keeps its tests.
+linux:
+	@$(DEPS) run
+	test -f build/linux/CMakeCache.txt || cmake --preset linux -DBUILD_TESTING=OFF
 	cmake --build --preset linux
 
-exe: deps
-	cmake --preset windows
+exe:
+	@$(DEPS) exe
+	test -f build/windows/CMakeCache.txt || cmake --preset windows -DBUILD_TESTING=OFF
 	cmake --build --preset windows
 
 run: linux
 	./build/linux/boltomozg
 
-# The Linux build again, with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the fuzz targets.
-asan: deps
+# The three builds with their tests: native, Windows, and clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer with the fuzz targets.
+tested:
+	@$(DEPS) run exe test
+	cmake --preset linux
+	cmake --build --preset linux
+	cmake --preset windows
+	cmake --build --preset windows
 	cmake --preset linux-asan
 	cmake --build --preset linux-asan
 
-# The whole Linux test suite under the sanitizers; each fuzz target a minute.
-test-asan: asan
+# Every test; each fuzz target runs a minute.
+test: tested
 	ctest --preset linux-asan
-
-test: linux exe test-asan
 	ctest --preset linux
 	ctest --preset windows
 
 # The fuzz targets for longer, all at once: FUZZ_SECONDS each. Then the
 # executions that each reached.
 FUZZ_SECONDS ?= 900
-fuzz: asan
+fuzz: tested
 	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset linux-asan -L fuzz --timeout $$(($(FUZZ_SECONDS) + 300))
 	@grep -E 'Testing: fuzz_|stat::number_of_executed_units' build/linux-asan/Testing/Temporary/LastTest.log
 
@@ -45,14 +52,15 @@ install: linux
 
 # The pictures in docs/: the map of the conversation and the first box on
 # Linux and under Wine.
-docs: linux exe
+docs: tested
+	@$(DEPS) docs
 	cmake --build --preset linux --target docs
 	cmake --build --preset windows --target wine_b01_picture
 
 # Every test N times pinned to two cores, each failure listed: a suite that
 # passes here does not flake on a small CI machine.
 N ?= 10
-flaky: linux exe asan
+flaky: tested
 	./tools/flaky.sh $(N)
 
 clean:

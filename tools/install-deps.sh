@@ -1,28 +1,69 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing need.
-# Idempotent: when everything is already there it only checks and returns.
+# install-deps.sh GROUP...          installs the Debian packages of the groups
+# install-deps.sh --print GROUP...  names them, installs nothing
+#
+# Groups, by what they are for:
+#   run    build and run the Linux program
+#   exe    build the Windows executable
+#   test   run every test (needs run and exe too)
+#   docs   draw the pictures in docs/
+#   bench  run the benchmarks
+# Idempotent: when everything is there already it only checks and returns.
 set -eu
 
-PACKAGES="g++ cmake make googletest clang-format g++-mingw-w64-i686 \
-python3 python3-pefile wine wine32:i386 xvfb xdotool x11-utils \
-clang libclang-rt-14-dev llvm-14 valgrind strace \
-qt6-base-dev qt6-translations-l10n libxcb1-dev pkgconf desktop-file-utils graphviz \
-imagemagick zenity python3-xlib"
+packages() {
+    case $1 in
+    run) echo g++ cmake make pkgconf python3 qt6-base-dev qt6-translations-l10n libxcb1-dev ;;
+    exe) echo cmake make python3 g++-mingw-w64-i686 ;;
+    test) echo googletest clang-format flake8 shellcheck python3-pefile python3-xlib \
+        wine wine32:i386 xvfb xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
+        valgrind strace desktop-file-utils ;;
+    docs) echo graphviz imagemagick xvfb xdotool python3-xlib wine wine32:i386 ;;
+    bench) echo zenity xvfb xdotool python3-xlib wine wine32:i386 valgrind ;;
+    *)
+        echo "install-deps.sh: no group '$1' (run, exe, test, docs, bench)" >&2
+        exit 2
+        ;;
+    esac
+}
 
-if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
+print=
+if [ "${1:-}" = --print ]; then
+    print=yes
+    shift
+fi
+[ $# -gt 0 ] || set -- run
+
+wanted=
+for group in "$@"; do
+    wanted="$wanted $(packages "$group")"
+done
+# shellcheck disable=SC2086 # one word a package
+wanted=$(printf '%s\n' $wanted | sort -u)
+
+if [ -n "$print" ]; then
+    # shellcheck disable=SC2086
+    echo $wanted
+    exit 0
+fi
 
 missing=
-for p in $PACKAGES; do
+for p in $wanted; do
     # dpkg-query knows an :i386 package only once the architecture is added.
     status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
     [ "$status" = installed ] || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 
+if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 echo "Installing:$missing"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $SUDO dpkg --add-architecture i386
-fi
+case $missing in
+*:i386*)
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $SUDO dpkg --add-architecture i386
+    fi
+    ;;
+esac
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 # shellcheck disable=SC2086
