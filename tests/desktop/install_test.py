@@ -8,6 +8,7 @@ import tempfile
 import unittest
 
 BUILD = "build/linux"
+ENTRY = "res/boltomozg.desktop"
 
 
 class Install(unittest.TestCase):
@@ -24,16 +25,17 @@ class Install(unittest.TestCase):
                                    text=True)
             self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
             self.assertEqual(check.stdout.strip(), "", "no warnings either")
-            with open(entry, encoding="utf-8") as f:
-                fields = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
-            self.assertEqual(fields["Name"], "Болтомозг")
-            self.assertEqual(fields["Comment"], "Пародия на искусственный интеллект на основе "
-                             "стандартных диалоговых запросов Windows.")
-            self.assertEqual(fields["Categories"], "Game;")
-            self.assertEqual(fields["Icon"], "boltomozg")
+            with open(entry, "rb") as installed, open(ENTRY, "rb") as source:
+                text = installed.read()
+                self.assertEqual(text, source.read(), "the entry is installed as it is written")
+            # What it names is what was installed beside it.
+            fields = dict(line.split("=", 1) for line in text.decode().splitlines() if "=" in line)
+            program = fields["Exec"].split()[0]
+            self.assertTrue(os.access(os.path.join(root, "bin", program), os.X_OK), program)
 
             for size in (32, 48, 64, 128, 256):
-                icon = os.path.join(root, f"share/icons/hicolor/{size}x{size}/apps/boltomozg.png")
+                icon = os.path.join(root, f"share/icons/hicolor/{size}x{size}/apps",
+                                    fields["Icon"] + ".png")
                 with open(icon, "rb") as f:
                     head = f.read(32)
                 self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n", icon)
@@ -45,4 +47,6 @@ class Install(unittest.TestCase):
 if __name__ == "__main__":
     if len(sys.argv) > 1:
         BUILD = sys.argv.pop(1)
+    if len(sys.argv) > 1:
+        ENTRY = sys.argv.pop(1)
     unittest.main()
