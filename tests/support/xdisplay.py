@@ -1,12 +1,12 @@
 """A private virtual X display (Xvfb) for the time of a test, and what tests
 do on it with xdotool.
 
-Like a real X server, it resets when its last client leaves: programs must
-cope with that, and the tests see whether they do.
+Like a real X server, it resets when its last client leaves unless told
+otherwise: programs must cope with that, and the tests see whether they do.
 """
 import fcntl
 import os
-import signal
+import select
 import subprocess
 import tempfile
 import time
@@ -32,52 +32,52 @@ def reserved_numbers():
         yield number, lock
 
 
-def ignore_sigusr1():
-    signal.signal(signal.SIGUSR1, signal.SIG_IGN)
-    signal.pthread_sigmask(signal.SIG_SETMASK, set())
-
-
 class XDisplay:
-    def __init__(self, size="1024x768x24"):
+    """A display of its own for the time of a `with` block. `reset=False`
+    keeps the server as it is when its last client leaves (Xvfb -noreset),
+    for tests that are not about the reset and whose clients all end at
+    times."""
+
+    def __init__(self, size="1024x768x24", reset=True):
         self.size = size
+        self.reset = reset
 
     def __enter__(self):
-        # Started as a desktop starts it, with a display number of its own
-        # and so a lock file; it tells its parent that it takes connections
-        # with SIGUSR1, where it finds that signal ignored, and again after
-        # every reset: from then on this process ignores it.
-        signal.signal(signal.SIGUSR1, signal.SIG_DFL)
-        awaited = {signal.SIGUSR1, signal.SIGCHLD}
-        old_mask = signal.pthread_sigmask(signal.SIG_BLOCK, awaited)
-        try:
-            for number, self.lock in reserved_numbers():
-                self.server = subprocess.Popen(
-                    ["Xvfb", f":{number}", "-screen", "0", self.size, "-nolisten", "tcp"],
-                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                    stderr=subprocess.DEVNULL, preexec_fn=ignore_sigusr1)
-                if self._ready():
-                    break
-                self.lock.close()  # another server has the number
-            else:
-                raise RuntimeError("no display number is free")
-            signal.signal(signal.SIGUSR1, signal.SIG_IGN)
-        finally:
-            signal.pthread_sigmask(signal.SIG_SETMASK, old_mask)
+        for number, self.lock in reserved_numbers():
+            if self._started(number):
+                break
+            self.lock.close()  # another server has the number
+        else:
+            raise RuntimeError("no display number is free")
         self.name = f":{number}"
         self.env = dict(os.environ, DISPLAY=self.name, LANG="C.UTF-8", LC_ALL="", LANGUAGE="")
         for variable in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
             self.env.pop(variable, None)
         return self
 
-    def _ready(self):
-        deadline = time.monotonic() + TIMEOUT
-        while (left := deadline - time.monotonic()) > 0:
-            info = signal.sigtimedwait({signal.SIGUSR1, signal.SIGCHLD}, left)
-            if info is not None and info.si_signo == signal.SIGUSR1:
-                return True
-            if self.server.poll() is not None:
-                return False
-        raise RuntimeError(f"Xvfb did not take connections within {TIMEOUT} s")
+    def _started(self, number):
+        """Whether a server started on `number` takes connections there. It
+        writes the number to a pipe once it does, and ends at once when
+        another server has the number: a pipe of its own rather than a signal
+        to the whole process, so that threads can start displays side by
+        side."""
+        read, write = os.pipe()
+        args = ["Xvfb", f":{number}", "-displayfd", str(write), "-screen", "0", self.size,
+                "-nolisten", "tcp"]
+        self.server = subprocess.Popen(args + ([] if self.reset else ["-noreset"]),
+                                       pass_fds=[write], stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read, "rb") as pipe:
+            if not select.select([pipe], [], [], TIMEOUT)[0]:
+                self.server.kill()
+                self.server.wait()
+                raise RuntimeError(f"Xvfb did not take connections within {TIMEOUT} s")
+            said = pipe.readline()
+        if said == f"{number}\n".encode():
+            return True
+        self.server.wait(TIMEOUT)
+        return False
 
     def __exit__(self, *exc):
         self.server.terminate()

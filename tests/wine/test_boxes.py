@@ -22,10 +22,8 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import conversation_table as ct  # noqa: E402
-import winesession as ws  # noqa: E402
+import conversation_table as ct
+import winesession as ws
 
 OPTIONS = None  # set from the command line in main()
 
@@ -99,9 +97,13 @@ class Checks(unittest.TestCase):
     def press(self, run, box, entry, button, key, where):
         if key in LETTERS:
             label = dict(box.buttons)[ct.RESULTS[button]]
-            self.assertIn("&" + key, label.lower(), "%s: %s has no mnemonic %s" % (where, label, key))
+            self.assertIn(
+                "&" + key, label.lower(), "%s: %s has no mnemonic %s" % (where, label, key)
+            )
         result = run.answer(box, key, where)
-        self.assertIn(result, results_for(entry, button, key), "%s: result of the key %s" % (where, key))
+        self.assertIn(
+            result, results_for(entry, button, key), "%s: result of the key %s" % (where, key)
+        )
         return result
 
     def converse(self, session, name, keys, launch=None, wine_args=None):
@@ -112,7 +114,9 @@ class Checks(unittest.TestCase):
         for key in keys:
             self.assertNotEqual(current, ct.END, "%s: more keys than boxes" % name)
             button = button_for_key(self.table[current], key)
-            self.assertIsNotNone(button, "%s: the key %s answers no button of %s" % (name, key, current))
+            self.assertIsNotNone(
+                button, "%s: the key %s answers no button of %s" % (name, key, current)
+            )
             answers.append(button)
             current = self.table[current].next[button]
         expected = ct.walk(self.table, answers)
@@ -170,7 +174,9 @@ class Conversations(Checks):
     def test_plan_takes_every_box_and_transition(self):
         plan = ct.plan(self.table)
         self.assertEqual({box for conversation in plan for box, _ in conversation}, set(self.table))
-        self.assertEqual({t for conversation in plan for t in conversation}, ct.transitions(self.table))
+        self.assertEqual(
+            {t for conversation in plan for t in conversation}, ct.transitions(self.table)
+        )
         for conversation in plan:
             ct.walk(self.table, [button for _, button in conversation])
         keys = {key for conversation in self.keyed(plan) for key in conversation}
@@ -233,7 +239,11 @@ class Conversations(Checks):
                     raise outcomes[index]
                 taken.update(outcomes[index])
         # What the program did, taken together, is the whole table.
-        table = {(name, button, entry.next[button]) for name, entry in self.table.items() for button in entry.next}
+        table = {
+            (name, button, entry.next[button])
+            for name, entry in self.table.items()
+            for button in entry.next
+        }
         self.assertEqual({name for name, _, _ in taken}, set(self.table), "boxes seen")
         self.assertEqual(taken, table, "transitions seen")
 
@@ -256,12 +266,14 @@ class Keys(Checks):
         ),
         (
             "Return on OK/Cancel B06 is OK: B09; Return on B48 is OK; Esc on B58 is Cancel: B59",
-            ["Return", "Return", "Return", "n", "Return", "Return", "i", "Return", "y", "Return", "Escape", "n", "Return"],
+            ["Return", "Return", "Return", "n", "Return", "Return", "i",
+             "Return", "y", "Return", "Escape", "n", "Return"],
             "B01 B05 B06 B09 B08 B35 B36 B48 B54 B56 B58 B59 B60",
         ),
         (
             "Return on OK of the OK/Cancel box B58 ends the conversation",
-            ["y", "Return", "Return", "n", "Return", "Return", "r", "y", "Return", "n", "Return", "y", "Return"],
+            ["y", "Return", "Return", "n", "Return", "Return", "r",
+             "y", "Return", "n", "Return", "y", "Return"],
             "B01 B05 B06 B09 B08 B35 B36 B50 B53 B54 B55 B56 B58",
         ),
         (
@@ -285,7 +297,11 @@ class Keys(Checks):
                         button = button_for_key(self.table[current], key)
                         answers.append(button)
                         current = self.table[current].next[button]
-                    self.assertEqual(ct.walk(self.table, answers), boxes.split(), "the case disagrees with the table")
+                    self.assertEqual(
+                        ct.walk(self.table, answers),
+                        boxes.split(),
+                        "the case disagrees with the table",
+                    )
                     self.converse(own, description, keys)
 
 
@@ -346,13 +362,25 @@ class CommandLine(Checks):
             blank = os.path.join(own.root, "with blank")
             os.mkdir(blank)
             exe_blank = shutil.copy(OPTIONS.exe, os.path.join(blank, "Boltomozg.exe"))
-            cases = [("%s: %s" % (d, quoted(OPTIONS.exe) + tail), (OPTIONS.exe, quoted(OPTIONS.exe) + tail), what)
-                     for d, tail, what in self.RAW]
+            cases = [
+                (
+                    "%s: %s" % (d, quoted(OPTIONS.exe) + tail),
+                    (OPTIONS.exe, quoted(OPTIONS.exe) + tail),
+                    what,
+                )
+                for d, tail, what in self.RAW
+            ]
             cases += [
-                ("the program's path in quotes with a blank, then /?",
-                 (exe_blank, quoted(exe_blank) + " /?"), "about"),
-                ("the program's path without quotes, then /help",
-                 (OPTIONS.exe, ws.windows_path(OPTIONS.exe) + " /help"), "about"),
+                (
+                    "the program's path in quotes with a blank, then /?",
+                    (exe_blank, quoted(exe_blank) + " /?"),
+                    "about",
+                ),
+                (
+                    "the program's path without quotes, then /help",
+                    (OPTIONS.exe, ws.windows_path(OPTIONS.exe) + " /help"),
+                    "about",
+                ),
             ]
             keys_left = ["Return", "Escape"]  # the About box is closed with each in turn
             for name, launch, what in cases:
@@ -362,7 +390,12 @@ class CommandLine(Checks):
                     else:
                         self.converse(own, name, self.SHORT_WAY, launch=launch)
             # Started the ordinary way, by wine with arguments.
-            for args, what in ((["/?"], "about"), (["/help"], "about"), ([], "conversation"), ([""], "conversation")):
+            for args, what in (
+                (["/?"], "about"),
+                (["/help"], "about"),
+                ([], "conversation"),
+                ([""], "conversation"),
+            ):
                 name = "wine Boltomozg.exe %s" % " ".join(repr(a) for a in args)
                 with self.subTest(name):
                     if what == "about":
@@ -373,12 +406,18 @@ class CommandLine(Checks):
 
 def main():
     global OPTIONS
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
     parser.add_argument("--exe", required=True, help="Boltomozg.exe")
     parser.add_argument("--boxwatch", required=True, help="boxwatch.exe")
     parser.add_argument("--table", required=True, help="conversation.tsv")
-    parser.add_argument("--sessions", type=int, default=3, help="Wine sessions side by side for the planned set")
-    parser.add_argument("--run-limit", type=float, default=120.0, help="seconds that one run may take")
+    parser.add_argument(
+        "--sessions", type=int, default=3, help="Wine sessions side by side for the planned set"
+    )
+    parser.add_argument(
+        "--run-limit", type=float, default=120.0, help="seconds that one run may take"
+    )
     parser.add_argument("tests", nargs="*", help="test cases, e.g. Conversations Keys CommandLine")
     OPTIONS, rest = parser.parse_known_args()
     for tool in ("wine", "wineserver", "Xvfb", "xdotool"):

@@ -18,14 +18,17 @@ import threading
 import time
 
 from Xlib import X
-from Xlib import display as xdisplay
+from Xlib import display as xlib_display
 from Xlib import error as xerror
+
+from xdisplay import XDisplay
 
 WINE = "wine"
 WINESERVER = "wineserver"
 
 # What a box call looks like in the relay trace, for the wide and the ANSI call:
-#   0024:Call user32.MessageBoxW(00000000,00b55cd8 L"\0417...",00b55cb8 L"...",00000024) ret=0040414d
+#   0024:Call user32.MessageBoxW(00000000,00b55cd8 L"\0417...",00b55cb8 L"...",00000024) \
+#        ret=0040414d (on one line)
 #   0024:Ret  user32.MessageBoxW() retval=00000007 ret=0040414d
 _STRING = r'(?:L?"(?:[^"\\]|\\.)*"(?:\.\.\.)?)'
 RELAY_CALL = re.compile(
@@ -153,7 +156,11 @@ class Run:
                 command_line.encode("utf-8").hex(),
             ]
             self.watcher = subprocess.Popen(
-                args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE
+                args,
+                env=env,
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE,
             )
             self.program = None
             relay_stream = self.watcher.stderr
@@ -166,11 +173,17 @@ class Run:
                 stderr=subprocess.DEVNULL,
             )
             self.program = subprocess.Popen(
-                [WINE] + wine_args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE
+                [WINE] + wine_args,
+                env=env,
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.PIPE,
             )
             relay_stream = self.program.stderr
         self.watch = _Lines(self.watcher.stdout, lambda line: True)
-        self.relay = _Lines(relay_stream, lambda line: RELAY_CALL.match(line) or RELAY_RET.match(line))
+        self.relay = _Lines(
+            relay_stream, lambda line: RELAY_CALL.match(line) or RELAY_RET.match(line)
+        )
 
     def _left(self):
         return self.deadline - time.monotonic()
@@ -193,11 +206,20 @@ class Run:
             self._fail_unexpected(expected, line)
         call = RELAY_CALL.match(line)
         while True:
-            shown = self._get(self.watch, "window of %s on screen with the keyboard focus" % expected)
+            shown = self._get(
+                self.watch, "window of %s on screen with the keyboard focus" % expected
+            )
             if shown is None or shown.startswith(("exit\t", "error\t")):
                 raise Failure(
-                    "%s: the program ended (%s) while %s was expected; it had called MessageBox%s for %r"
-                    % (self.name, shown, expected, call.group("kind"), relay_string(call.group("text"))[0])
+                    "%s: the program ended (%s) while %s was expected; "
+                    "it had called MessageBox%s for %r"
+                    % (
+                        self.name,
+                        shown,
+                        expected,
+                        call.group("kind"),
+                        relay_string(call.group("text"))[0],
+                    )
                 )
             if shown.startswith("box\t"):
                 break
@@ -206,14 +228,17 @@ class Run:
         # A key pressed before the box holds the X input focus goes elsewhere.
         missing = self.session.give_focus(box.xwindow, self.deadline)
         if missing:
-            raise Failure("%s: %s did not get the X input focus: %s"
-                          % (self.name, expected, missing))
+            raise Failure(
+                "%s: %s did not get the X input focus: %s" % (self.name, expected, missing)
+            )
         return box
 
     def _fail_unexpected(self, expected, line):
         if line is None:
             raise Failure("%s: the relay trace ended while %s was expected" % (self.name, expected))
-        raise Failure("%s: unexpected relay line while %s was expected: %s" % (self.name, expected, line))
+        raise Failure(
+            "%s: unexpected relay line while %s was expected: %s" % (self.name, expected, line)
+        )
 
     def answer(self, box, key, expected):
         """Presses `key` on `box` and waits until it has closed; gives the
@@ -229,20 +254,27 @@ class Run:
         box.result = int(ret.group("result"), 16)
         gone = self._get(self.watch, "window of " + what)
         if gone != "gone\t" + box.hwnd:
-            raise Failure("%s: expected the window of %s to go, boxwatch said %r" % (self.name, expected, gone))
+            raise Failure(
+                "%s: expected the window of %s to go, boxwatch said %r"
+                % (self.name, expected, gone)
+            )
         return box.result
 
     def finish(self):
         """Waits for the program's end: no further box, and its exit code."""
         line = self._get(self.watch, "end of the program after its last box")
         if line is None or not line.startswith("exit\t"):
-            raise Failure("%s: expected the program to end, but boxwatch said %r" % (self.name, line))
+            raise Failure(
+                "%s: expected the program to end, but boxwatch said %r" % (self.name, line)
+            )
         self.exit_code = int(line.split("\t")[1])
         self._wait_process(self.watcher, "boxwatch")
         if self.program is not None:
             code = self._wait_process(self.program, "wine Boltomozg.exe")
             if code != self.exit_code:
-                raise Failure("%s: wine gave exit code %d, the process %d" % (self.name, code, self.exit_code))
+                raise Failure(
+                    "%s: wine gave exit code %d, the process %d" % (self.name, code, self.exit_code)
+                )
         # Everything that the program wrote to the trace is in now.
         extra = self._get(self.relay, "end of the relay trace")
         if extra is not None:
@@ -272,7 +304,7 @@ class Session:
         self.setup_limit = setup_limit
         self.limit_text = "%g s per run" % run_limit
         self.root = None
-        self.xvfb = None
+        self.screen = None  # the XDisplay
         self.keeper = None
         self.display = None
         self.x = None  # the session's own connection to its display
@@ -292,7 +324,7 @@ class Session:
         deadline = time.monotonic() + self.setup_limit
         self.root = tempfile.mkdtemp(prefix="boltomozg-wine-")
         self.prefix = os.path.join(self.root, "prefix")
-        self._start_display(deadline)
+        self._start_display()
         env = {k: v for k, v in os.environ.items() if not k.startswith(("WINE", "LC_", "DISPLAY"))}
         env.update(
             WINEPREFIX=self.prefix,
@@ -322,7 +354,12 @@ class Session:
                 "[HKEY_CURRENT_USER\\Software\\Wine\\Debug]\n"
                 '"RelayInclude"="user32.MessageBoxW;user32.MessageBoxA"\n'
             )
-        self._check([WINE, "reg", "import", windows_path(settings)], deadline, "setting the registry", offline)
+        self._check(
+            [WINE, "reg", "import", windows_path(settings)],
+            deadline,
+            "setting the registry",
+            offline,
+        )
         # wineserver -k exits with 1 when it has ended processes; -w checks that it is done.
         subprocess.run([WINESERVER, "-k"], env=offline, stdin=subprocess.DEVNULL, timeout=60)
         self._check([WINESERVER, "-w"], deadline, "ending the setup's Wine server", offline)
@@ -349,32 +386,12 @@ class Session:
                 output = f.read().decode("utf-8", "replace")[-2000:]
             raise Failure("session setup: %s failed (%d): %s" % (what, done.returncode, output))
 
-    def _start_display(self, deadline):
-        read, write = os.pipe()
-        with open(os.path.join(self.root, "xvfb.log"), "wb") as log:
-            # -noreset: a reset after the last client (wineserver -k ends them
-            # all) would refuse the connections that come during it.
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
-                 "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write,),
-                stdin=subprocess.DEVNULL,
-                stdout=subprocess.DEVNULL,
-                stderr=log,
-            )
-        os.close(write)
-        number = b""
-        with os.fdopen(read, "rb") as pipe:
-            # Xvfb writes its display number once it takes connections.
-            while not number.endswith(b"\n"):
-                if time.monotonic() > deadline:
-                    raise Failure("session setup: Xvfb gave no display number in time")
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise Failure("session setup: Xvfb ended without a display")
-                number += chunk
-        self.display = ":" + number.decode().strip()
-        self.x = xdisplay.Display(self.display)
+    def _start_display(self):
+        # -noreset: a reset after the last client (wineserver -k ends them
+        # all) would refuse the connections that come during it.
+        self.screen = XDisplay(reset=False).__enter__()
+        self.display = self.screen.name
+        self.x = xlib_display.Display(self.display)
 
     def _start_keeper(self, deadline):
         # One process that lives as long as the session keeps the prefix's
@@ -396,7 +413,9 @@ class Session:
             raise Failure("session setup: the keeper process said %r instead of ready" % line)
 
     def run(self, name, launch=None, wine_args=None):
-        return Run(self, name, time.monotonic() + self.run_limit, launch=launch, wine_args=wine_args)
+        return Run(
+            self, name, time.monotonic() + self.run_limit, launch=launch, wine_args=wine_args
+        )
 
     def give_focus(self, xwindow, deadline):
         """Gives the X input focus to a box's window once it is on screen, as a
@@ -443,7 +462,9 @@ class Session:
         return self.x.next_event()
 
     def key(self, key):
-        subprocess.run(["xdotool", "key", key], env=self.env, stdin=subprocess.DEVNULL, check=True, timeout=30)
+        subprocess.run(
+            ["xdotool", "key", key], env=self.env, stdin=subprocess.DEVNULL, check=True, timeout=30
+        )
 
     def reset(self):
         """After a failed run: ends every process of the prefix and starts the
@@ -471,12 +492,7 @@ class Session:
         finally:
             if self.x is not None:
                 self.x.close()
-            if self.xvfb is not None:
-                self.xvfb.terminate()
-                try:
-                    self.xvfb.wait(timeout=30)
-                except subprocess.TimeoutExpired:
-                    self.xvfb.kill()
-                    self.xvfb.wait()
+            if self.screen is not None:
+                self.screen.__exit__(None, None, None)
             if self.root:
                 shutil.rmtree(self.root, ignore_errors=True)
