@@ -1,11 +1,17 @@
 #!/usr/bin/python3
 """Writes the fuzz targets' seeds in seeds/: the command lines of the program's
 examples, texts at the edges of UTF-8 and UTF-16, and whole runs. The seeds
-are committed; run this again only to change them."""
+are committed; run this again only to change them:
+
+    PYTHONPATH=tests/support /usr/bin/python3 tests/fuzz/make_seeds.py
+"""
 import os
 import shutil
 
+import conversation_table as ct
+
 HERE = os.path.dirname(os.path.abspath(__file__))
+TABLE = os.path.join(HERE, "..", "conversation.tsv")
 
 
 def utf16(text):
@@ -58,10 +64,17 @@ UTF_TEXTS = {
     "cut-short.utf8": b"\xd0\xf0\x9f\x98",
 }
 
+
+def longest_run():
+    """The longest conversation from the table, each box's button by number."""
+    table = ct.load(TABLE)
+    return bytes(table[box].buttons.index(button) for box, button in ct.longest(table))
+
+
 # Whole runs: the number of arguments after the name (0 to 3), each argument
 # ended by a zero byte, then one byte per box (below 0x80 its button by number,
 # 0x80 to 0xEF a raw value from -8, 0xF0 and four bytes any value, 0xFE no memory).
-LONGEST = bytes([0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0])
+LONGEST = longest_run()
 RUNS = {
     "longest": b"\x00" + LONGEST,
     "about": b"\x01/?\x00\x00",

@@ -13,10 +13,11 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "terminal"))
-from screen import Screen  # noqa: E402
+import conversation_table as ct
+from screen import Screen
 
 PROGRAM = os.environ.get("BOLTOMOZG", "build/linux/boltomozg")
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "conversation.tsv")
 STRACE = shutil.which("strace") or "/usr/bin/strace"
 TIMEOUT = 30
 
@@ -134,42 +135,23 @@ class Traced(Screen):
                 shutil.rmtree(folder, ignore_errors=True)
 
 
-# The longest conversation: each box by a piece of its text, and the key.
-LONGEST = [
-    ("Здравствуйте, можно с Вами познакомиться?", "y"),
-    ("Ура! Меня зовут Компьютер.", "\r"),
-    ("А Вы, наверное, юзер?", "o"),
-    ("OK – «да» или OK – «нет»?", "y"),
-    ("Чайник?", "y"),
-    ("Кваксла Дурбинса знаешь?", "y"),
-    ("Это американский президент…", "n"),
-    ("М-о-л-о-д-е-ц! Угадал!", "\r"),
-    ("Небось, таким же богатым стать хочешь?", "r"),
-    ("Приятные слова говорю, ещё послушать хочешь?!", "n"),
-    ("Ты всё-таки похож на хакера…", "\r"),
-    ("Точно, хакер, какой я догадливый!", "\r"),
-    ("Наверное, пишет подлые вирусы?", "r"),
-    ("Чего повторять, я и так тебя раскусил", "n"),
-    ("Выкручиваешься? Не поможет!", "\r"),
-    ("Reset хочешь нажать?!", "\r"),
-    ("Как это «стоп»?!", "\r"),
-    ("Там тебя быстро разберут на запчасти!", "\r"),
-    ("Ну что, будешь еще писать вирусы?", "y"),
-    ("А у тебя дед, наверное, партизаном был?", "o"),
-    ("Позоришь память деда!", "y"),
-    ("Вечная ему память! Минута молчания.", "\r"),
-    ("Давай, выключай меня.", "\r"),
-]
+def longest_conversation(path):
+    """The longest conversation, from the table: each box's text, the key
+    that answers it (Enter on a remark, the button's initial letter on a
+    question) and the button that the key presses."""
+    table = ct.load(path)
+    return [(table[box].text, "\r" if table[box].remark else button[0].lower(), button)
+            for box, button in ct.longest(table)]
 
 
 class NothingPersisted(unittest.TestCase):
     def run_program(self, args, boxes):
         traced = Traced([PROGRAM, *args])
-        for text, key in boxes:
+        for text, key, button in boxes:
             traced.expect(text)
             traced.expect("(Enter: ")
             traced.press(key)
-            traced.expect("-> ")
+            traced.expect("-> " + button)
         code, trace, found = traced.finish()
         self.assertEqual(code, 0, traced.output[-400:])
         # The trace saw the program: its start and its boxes on the terminal.
@@ -180,10 +162,10 @@ class NothingPersisted(unittest.TestCase):
         self.assertEqual(found, [])
 
     def test_the_longest_conversation(self):
-        self.run_program([], LONGEST)
+        self.run_program([], longest_conversation(TABLE))
 
     def test_the_about_box(self):
-        self.run_program(["/?"], [("Версия 2.6.x64", "\r")])
+        self.run_program(["/?"], [("Версия 2.6.x64", "\r", "OK")])
 
     def test_the_checks_see_what_a_program_leaves_behind(self):
         # A program that does each forbidden thing once; the checks must see
@@ -211,6 +193,8 @@ class NothingPersisted(unittest.TestCase):
 if __name__ == "__main__":
     if len(sys.argv) > 1:
         PROGRAM = sys.argv.pop(1)
+    if len(sys.argv) > 1:
+        TABLE = sys.argv.pop(1)
     # The runs start in other folders.
     PROGRAM = os.path.realpath(PROGRAM)
     unittest.main()

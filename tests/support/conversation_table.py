@@ -1,6 +1,7 @@
-"""The expected conversation, read from tests/conversation.tsv, and a planner
-that picks a small set of whole conversations which together show every box
-and take every transition of the table."""
+"""The expected conversation, read from tests/conversation.tsv, and the
+conversations that the tests hold, found from the table alone: a small set
+that together shows every box and takes every transition (plan), and the
+longest (longest). Independent of the program: nothing here reads its code."""
 
 from collections import deque
 
@@ -51,7 +52,9 @@ def load(path):
             name, style, transitions, text = line.split("\t")
             style = int(style, 16)
             if style & 0x0F not in BUTTON_SETS or style & 0xF0 not in ICONS or style > 0xFF:
-                raise ValueError("%s:%d: style word %#x is not one the program uses" % (path, number, style))
+                raise ValueError(
+                    "%s:%d: style word %#x is not one the program uses" % (path, number, style)
+                )
             if transitions == END:
                 next = {"OK": END}
             elif transitions.startswith(">"):
@@ -60,8 +63,10 @@ def load(path):
                 next = dict(t.split(">") for t in transitions.split())
             entry = Entry(name, style, text, next)
             if set(next) != set(entry.buttons):
-                raise ValueError("%s:%d: %s has transitions for %s, its buttons are %s"
-                                 % (path, number, name, sorted(next), entry.buttons))
+                raise ValueError(
+                    "%s:%d: %s has transitions for %s, its buttons are %s"
+                    % (path, number, name, sorted(next), entry.buttons)
+                )
             table[name] = entry
     for entry in table.values():
         for target in entry.next.values():
@@ -83,6 +88,29 @@ def walk(table, answers, start="B01"):
     if current != END:
         raise ValueError("answers %s stop at %s, before the end" % (answers, current))
     return boxes
+
+
+def conversations(table, start="B01"):
+    """Every conversation that shows no box twice (the Retry loop could make
+    one as long as anyone likes), each a list of (box, button), in the order
+    of the buttons from left to right."""
+
+    def ways(name, on_way):
+        for button in table[name].buttons:
+            target = table[name].next[button]
+            if target == END:
+                yield [(name, button)]
+            elif target not in on_way:
+                for rest in ways(target, on_way | {target}):
+                    yield [(name, button)] + rest
+
+    return list(ways(start, {start}))
+
+
+def longest(table, start="B01"):
+    """The conversation with the most boxes, none shown twice; of equally long
+    ones the first, by the buttons from left to right."""
+    return max(conversations(table, start), key=len)
 
 
 def transitions(table):
