@@ -1,6 +1,7 @@
 // The conversation driven through the real script code, checked against the
 // table of boxes kept beside the tests.
 #include "conversation_table.h"
+#include "exploration.h"
 #include "fake_messagebox.h"
 #include "script/conversation.h"
 
@@ -36,41 +37,48 @@ std::string describe(const std::vector<std::int32_t> &answers) {
     return "answers: " + text;
 }
 
-// Every conversation that does not take the Retry loop, found by answering
-// each question in turn with each of its buttons. Every box shown is checked
-// against the table on the way: caption, text, style and where it leads.
+// Every conversation, found by answering each question in turn with each of
+// its buttons, as the table gives them. Every box shown is checked against the
+// table on the way: caption, text, style and where it leads. The runs that
+// come back to a box (Retry on B02) are checked and left out.
 std::vector<Conversation> exploreAll() {
     const ConversationTable &table = conversationTable();
+    const auto runWith = [](const std::vector<std::int32_t> &answers) {
+        std::vector<SHOWNBOX> boxes;
+        for (const ShownBox &box : run(answers))
+            boxes.push_back({box.caption, box.text, box.style});
+        return boxes;
+    };
     std::vector<Conversation> complete;
-    std::vector<std::vector<std::int32_t>> pending = {{}};
-    while (!pending.empty()) {
-        const std::vector<std::int32_t> answers = pending.back();
-        pending.pop_back();
-        const std::vector<ShownBox> shown = run(answers);
+    std::size_t loops = 0;
+    for (const EXPLOREDRUN &explored : EXPLORE(runWith, buttonsOf)) {
+        const std::vector<std::int32_t> &answers = explored.ANSWERS;
+        const std::vector<SHOWNBOX> &shown = explored.BOXES;
         Conversation conversation{answers, {}};
         std::size_t answered = 0;
         for (std::size_t i = 0; i < shown.size(); ++i) {
-            EXPECT_EQ(shown[i].caption, "Болтомозг") << describe(answers);
-            const ExpectedBox &box = table.byText(shown[i].text);
-            EXPECT_EQ(shown[i].style, box.style) << box.id;
+            EXPECT_EQ(shown[i].CAPTION, "Болтомозг") << describe(answers);
+            const ExpectedBox &box = table.byText(shown[i].TEXT);
+            EXPECT_EQ(shown[i].STYLE, box.style) << box.id;
             conversation.boxes.push_back(box.id);
             const bool last = i + 1 == shown.size();
-            if (box.isQuestion() && answered == answers.size()) {
-                // The answers ran out here: the 0 must have ended it.
-                EXPECT_TRUE(last) << box.id << " went on after 0; " << describe(answers);
-                for (std::int32_t button : buttonsOf(box.style))
-                    if (!(box.id == "B02" && button == 4))
-                        pending.push_back(answers), pending.back().push_back(button);
-                break;
-            }
-            const std::int32_t result = box.isQuestion() ? answers[answered++] : 1;
+            if (last && explored.LOOPED)
+                break; // the box it came back to
+            const std::int32_t result = box.isQuestion() ? answers.at(answered++) : 1;
             const std::string expectedNext = box.next.at(result);
-            const std::string actualNext = last ? "" : table.byText(shown[i + 1].text).id;
+            const std::string actualNext = last ? "" : table.byText(shown[i + 1].TEXT).id;
             EXPECT_EQ(actualNext, expectedNext) << "after " << box.id << " answered " << result;
-            if (last && expectedNext.empty())
-                complete.push_back(conversation);
+        }
+        EXPECT_EQ(answered, answers.size()) << describe(answers);
+        if (explored.LOOPED) {
+            ++loops;
+            EXPECT_EQ(conversation.boxes.back(), "B01") << describe(answers);
+            EXPECT_EQ(answers.back(), IDRETRY) << describe(answers);
+        } else {
+            complete.push_back(conversation);
         }
     }
+    EXPECT_EQ(loops, 1u) << "Retry on B02 is the one way back";
     return complete;
 }
 

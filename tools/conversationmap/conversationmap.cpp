@@ -1,6 +1,7 @@
 // Writes the map of the whole conversation as a Graphviz DOT file, found by
 // running the real script with a MESSAGEBOX that answers every question with
 // each of its buttons in turn.
+#include "exploration.h"
 #include "messagebox.h"
 #include "script/conversation.h"
 
@@ -12,14 +13,9 @@
 
 namespace {
 
-struct BOXSEEN {
-    std::string TEXT;
-    std::uint32_t STYLE;
-};
-
 std::vector<std::int32_t> ANSWERS; // for the questions of the current run
 std::size_t NEXTANSWER = 0;
-std::vector<BOXSEEN> SHOWN;
+std::vector<SHOWNBOX> SHOWN;
 
 const char *NAMEOF(std::int32_t RESULT) {
     static const char *const names[] = {"",      "OK",     "Cancel", "Abort",
@@ -66,17 +62,18 @@ std::string WRAPPED(const std::string &TEXT) {
     return wrapped;
 }
 
-void RUN(const std::vector<std::int32_t> &answers) {
+std::vector<SHOWNBOX> RUN(const std::vector<std::int32_t> &answers) {
     ANSWERS = answers;
     NEXTANSWER = 0;
     SHOWN.clear();
     CONVERSATION();
+    return SHOWN;
 }
 
 } // namespace
 
 std::int32_t MESSAGEBOX(const std::string &, const std::string &LPTEXT, std::uint32_t UTYPE) {
-    SHOWN.push_back({LPTEXT, UTYPE});
+    SHOWN.push_back({"", LPTEXT, UTYPE});
     if ((UTYPE & MB_TYPEMASK) == MB_OK)
         return IDOK;
     // Once the answers run out, 0 ends the conversation at this question.
@@ -87,30 +84,23 @@ int main() {
     std::map<std::string, int> number; // box text -> node number, in order of discovery
     std::map<std::string, std::uint32_t> style;
     std::set<std::pair<std::string, std::string>> edges; // "from", "to\tlabel"
-    std::set<std::string> expanded;
-    std::vector<std::vector<std::int32_t>> pending = {{}};
-    while (!pending.empty()) {
-        const std::vector<std::int32_t> answers = pending.front();
-        pending.erase(pending.begin());
-        RUN(answers);
+    const auto buttons = [](std::uint32_t STYLE) {
+        const auto results = BUTTONSOF(STYLE);
+        return std::vector<std::int32_t>(results.begin(), results.end());
+    };
+    for (const EXPLOREDRUN &run : EXPLORE(RUN, buttons)) {
         std::size_t answered = 0;
-        for (std::size_t i = 0; i < SHOWN.size(); ++i) {
-            const BOXSEEN &box = SHOWN[i];
+        // A run that looped ends with the box it came back to, drawn as the
+        // arrow to it.
+        const std::size_t from = run.LOOPED ? run.BOXES.size() - 1 : run.BOXES.size();
+        for (std::size_t i = 0; i < from; ++i) {
+            const SHOWNBOX &box = run.BOXES[i];
             number.emplace(box.TEXT, static_cast<int>(number.size()) + 1);
             style[box.TEXT] = box.STYLE;
             const bool question = (box.STYLE & MB_TYPEMASK) != MB_OK;
-            if (question && answered == answers.size()) {
-                // The answers ran out here: try each button once per question.
-                if (expanded.insert(box.TEXT).second)
-                    for (std::int32_t button : BUTTONSOF(box.STYLE)) {
-                        pending.push_back(answers);
-                        pending.back().push_back(button);
-                    }
-                break;
-            }
-            const std::int32_t result = question ? answers[answered++] : IDOK;
-            const std::string to = i + 1 < SHOWN.size() ? SHOWN[i + 1].TEXT : "";
-            edges.insert({box.TEXT, to + "\t" + (question ? NAMEOF(result) : "")});
+            const std::string label = question ? NAMEOF(run.ANSWERS[answered++]) : "";
+            const std::string to = i + 1 < run.BOXES.size() ? run.BOXES[i + 1].TEXT : "";
+            edges.insert({box.TEXT, to + "\t" + label});
         }
     }
 
