@@ -1,55 +1,44 @@
 #!/usr/bin/python3
 """Saves a picture of the greeting B01 as Wine draws it, for the README.
 
-    screenshot.py --exe Boltomozg.exe --boxwatch boxwatch.exe --table conversation.tsv --out docs/wine-b01.png
+    screenshot.py --exe Boltomozg.exe --boxwatch boxwatch.exe
+                  --table conversation.tsv --out docs/wine-b01.png
 
-The box is taken from the virtual display with ImageMagick's import, once it
-has stopped changing."""
+The box is taken from the virtual display once it has stopped changing."""
 
 import argparse
-import os
-import subprocess
-import sys
-import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import conversation_table as ct  # noqa: E402
-import winesession as ws  # noqa: E402
-
-
-def grab(display, window, out="rgb:-"):
-    """The window's pixels, or its picture saved to `out`, by ImageMagick's import."""
-    return subprocess.run(["import", "-window", str(window), "-strip", out], check=True,
-                          capture_output=True, env=dict(os.environ, DISPLAY=display)).stdout
+import conversation_table as ct
+import picture
+import winesession as ws
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
     parser.add_argument("--exe", required=True)
     parser.add_argument("--boxwatch", required=True)
     parser.add_argument("--table", required=True)
     parser.add_argument("--out", required=True)
-    parser.add_argument("--limit", type=float, default=60.0, help="seconds to wait for a still picture")
+    parser.add_argument(
+        "--limit", type=float, default=60.0, help="seconds to wait for a still picture"
+    )
     options = parser.parse_args()
     greeting = ct.load(options.table)["B01"]
 
     with ws.Session(options.boxwatch) as session:
-        run = session.run("picture of B01", launch=(options.exe, '"%s"' % ws.windows_path(options.exe)))
+        run = session.run(
+            "picture of B01", launch=(options.exe, '"%s"' % ws.windows_path(options.exe))
+        )
         try:
             box = run.next_box("B01")
             if box.text != greeting.text or box.style != greeting.style:
                 raise SystemExit("the first box is not the greeting: %r" % box.text)
-            # Wine paints the box after showing it: take the picture once two
-            # grabs in a row are the same.
-            deadline = time.monotonic() + options.limit
-            last, rows = None, grab(session.display, box.xwindow)
-            while rows != last:
-                if time.monotonic() > deadline:
-                    raise SystemExit("the box did not stop changing within %g s" % options.limit)
-                time.sleep(0.2)  # between two grabs of the picture
-                last, rows = rows, grab(session.display, box.xwindow)
-            grab(session.display, box.xwindow, options.out)
+            # Wine paints the box after showing it.
+            png = picture.still_picture(session.env, box.xwindow, options.limit)
+            with open(options.out, "wb") as f:
+                f.write(png)
             print("wrote " + options.out)
             for key, name in (("n", "B01"), ("i", "B02"), ("Return", "B04")):
                 if name != "B01":
