@@ -1,23 +1,16 @@
 // Any Windows command line: UTF-16 code units as they come, unpaired
 // surrogates, control characters and quotes included, up to the 32,767 units
 // that Windows passes. Splitting never fails and its tokens obey the rules.
+#include "check.h"
 #include "commandline.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 constexpr std::size_t LONGESTLINE = 32767;
-
-[[noreturn]] void fail(const char *what, int line) {
-    std::fprintf(stderr, "commandline_fuzz.cpp:%d: %s does not hold\n", line, what);
-    std::abort(); // libFuzzer keeps the input that got here
-}
-#define CHECK(condition) ((condition) ? void() : fail(#condition, __LINE__))
 
 bool isSeparator(char16_t c) {
     return c >= 1 && c <= 32;

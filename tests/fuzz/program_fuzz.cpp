@@ -4,6 +4,7 @@
 // must be the one that the conversation's table gives for the answers so far,
 // nothing may follow the end, and the exit code is 0, or 217 after a failure
 // with the "Error" box last.
+#include "check.h"
 #include "commandline.h"
 #include "conversation_table.h"
 #include "fake_messagebox.h"
@@ -13,18 +14,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace {
-
-[[noreturn]] void fail(const char *what, int line) {
-    std::fprintf(stderr, "program_fuzz.cpp:%d: %s does not hold\n", line, what);
-    std::abort(); // libFuzzer keeps the input that got here
-}
-#define CHECK(condition) ((condition) ? void() : fail(#condition, __LINE__))
 
 struct Answer {
     bool outOfMemory;

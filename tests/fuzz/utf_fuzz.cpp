@@ -4,22 +4,15 @@
 // well-formed UTF-16 comes back unchanged. UTF-8 to UTF-16 is the platform's
 // on Windows, so a strict decoder here stands in for it: every well-formed
 // UTF-8 text, decoded, is given back by the program byte for byte.
+#include "check.h"
 #include "commandline.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
 namespace {
-
-[[noreturn]] void fail(const char *what, int line) {
-    std::fprintf(stderr, "utf_fuzz.cpp:%d: %s does not hold\n", line, what);
-    std::abort(); // libFuzzer keeps the input that got here
-}
-#define CHECK(condition) ((condition) ? void() : fail(#condition, __LINE__))
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
