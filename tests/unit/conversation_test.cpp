@@ -129,49 +129,6 @@ TEST(Conversation, WholeConversationsInDomainTerms) {
     }
 }
 
-// Answers along the shortest way to every question, found from the table.
-std::map<std::string, std::vector<std::int32_t>> waysToQuestions() {
-    const ConversationTable &table = conversationTable();
-    std::map<std::string, std::vector<std::int32_t>> ways;
-    std::vector<std::pair<std::string, std::vector<std::int32_t>>> queue = {{"B01", {}}};
-    std::set<std::string> seen = {"B01"};
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const auto [id, answers] = queue[i];
-        const ExpectedBox &box = table.boxes.at(id);
-        if (box.isQuestion())
-            ways[id] = answers;
-        for (const auto &[result, next] : box.next) {
-            if (next.empty() || !seen.insert(next).second)
-                continue;
-            std::vector<std::int32_t> longer = answers;
-            if (box.isQuestion())
-                longer.push_back(result);
-            queue.push_back({next, longer});
-        }
-    }
-    return ways;
-}
-
-TEST(Conversation, AnUnexpectedResultEndsAtOnce) {
-    const auto ways = waysToQuestions();
-    ASSERT_EQ(ways.size(), 26u);
-    for (const auto &[id, way] : ways) {
-        const std::vector<std::int32_t> valid = buttonsOf(conversationTable().boxes.at(id).style);
-        for (std::int32_t result : {0, -1, 1, 2, 3, 6, 8, 0x7FFFFFFF}) {
-            if (std::find(valid.begin(), valid.end(), result) != valid.end())
-                continue; // a result of another button set is unexpected here
-            std::vector<std::int32_t> answers = way;
-            answers.push_back(result);
-            // A further answer is there in case the script wrongly went on.
-            answers.push_back(valid.front());
-            const std::vector<ShownBox> shown = run(answers);
-            ASSERT_FALSE(shown.empty());
-            EXPECT_EQ(conversationTable().byText(shown.back().text).id, id)
-                << "result " << result << " on " << id;
-        }
-    }
-}
-
 TEST(Conversation, RemarksAreNeverExamined) {
     // Every box fails: only the greeting is tried.
     scriptBoxes([](const ShownBox &) { return 0; });

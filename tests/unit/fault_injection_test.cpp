@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <set>
@@ -17,8 +18,9 @@ namespace {
 
 struct Step {
     std::string id; // B01..B63, or "About"
-    bool question;
+    std::uint32_t style;
     std::int32_t answer; // the button that leads on along this run
+    bool question() const { return (style & 0x0F) != 0; }
 };
 
 struct Walk {
@@ -30,7 +32,7 @@ std::string describe(const Walk &run) {
     std::string text;
     for (const Step &step : run.steps) {
         text += step.id;
-        if (step.question)
+        if (step.question())
             text += '=' + std::to_string(step.answer);
         text += ' ';
     }
@@ -45,7 +47,7 @@ void walk(const std::string &id, Walk &run, std::set<std::string> &onPath, std::
         // out, so every run here ends.
         if (onPath.count(next))
             continue;
-        run.steps.push_back({id, box.isQuestion(), result});
+        run.steps.push_back({id, box.style, result});
         if (next.empty())
             all.push_back(run);
         else
@@ -62,7 +64,7 @@ const std::vector<Walk> &everyRun() {
         Walk run{u"prog", {}};
         std::set<std::string> onPath;
         walk("B01", run, onPath, all);
-        all.push_back({u"prog /?", {{"About", false, IDOK}}});
+        all.push_back({u"prog /?", {{"About", 0x40, IDOK}}});
         return all;
     }();
     return runs;
@@ -127,17 +129,25 @@ TEST(FaultInjection, TheRunsCoverTheWholeTable) {
 }
 
 TEST(FaultInjection, AFailedOrUnexpectedResultEndsAQuestionAndIsPassedOverOnARemark) {
-    // 0: no box could be shown. The others are no button's result: negative,
-    // just past IDNO, a button's value with higher bits set, and the extremes.
     const std::int32_t results[] = {
-        0, -1, -IDYES, 8, 0x100 | IDYES, 0x10000 | IDOK, INT32_MIN, INT32_MIN | IDNO, INT32_MAX,
-    };
+        // No box could be shown.
+        0,
+        // No button's result: negative, just past IDNO, a button's value with
+        // higher bits set, and the extremes.
+        -1, -IDYES, 8, 0x100 | IDYES, 0x10000 | IDOK, INT32_MIN, INT32_MIN | IDNO, INT32_MAX,
+        // The results of the other button sets: each button's, where the box
+        // has no such button.
+        IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO};
     for (const Walk &run : everyRun()) {
         for (std::size_t at = 0; at < run.steps.size(); ++at) {
+            const Step &step = run.steps[at];
+            const std::vector<std::int32_t> buttons = buttonsOf(step.style);
             for (const std::int32_t result : results) {
+                if (std::find(buttons.begin(), buttons.end(), result) != buttons.end())
+                    continue; // the box's own button: an answer, not a fault
                 const int exitCode = runWithFault(run, at, [&] { return result; });
                 const std::vector<std::string> expected =
-                    firstIds(run, run.steps[at].question ? at + 1 : run.steps.size());
+                    firstIds(run, step.question() ? at + 1 : run.steps.size());
                 EXPECT_EQ(exitCode, 0) << describe(run) << "result " << result << " at " << at;
                 EXPECT_EQ(idsOf(shownBoxes()), expected)
                     << describe(run) << "result " << result << " at box " << at;
