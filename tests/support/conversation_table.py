@@ -38,7 +38,7 @@ class Entry:
         return self.style & 0x0F == 0
 
     def __repr__(self):
-        return "%s %r" % (self.name, self.text[:30])
+        return f"{self.name} {self.text[:30]!r}"
 
 
 def load(path):
@@ -53,7 +53,7 @@ def load(path):
             style = int(style, 16)
             if style & 0x0F not in BUTTON_SETS or style & 0xF0 not in ICONS or style > 0xFF:
                 raise ValueError(
-                    "%s:%d: style word %#x is not one the program uses" % (path, number, style)
+                    f"{path}:{number}: style word {style:#x} is not one the program uses"
                 )
             if transitions == END:
                 next = {"OK": END}
@@ -64,14 +64,14 @@ def load(path):
             entry = Entry(name, style, text, next)
             if set(next) != set(entry.buttons):
                 raise ValueError(
-                    "%s:%d: %s has transitions for %s, its buttons are %s"
-                    % (path, number, name, sorted(next), entry.buttons)
+                    f"{path}:{number}: {name} has transitions for {sorted(next)}, "
+                    f"its buttons are {entry.buttons}"
                 )
             table[name] = entry
     for entry in table.values():
         for target in entry.next.values():
             if target != END and target not in table:
-                raise ValueError("%s leads to %s, which is not in the table" % (entry.name, target))
+                raise ValueError(f"{entry.name} leads to {target}, which is not in the table")
     return table
 
 
@@ -81,12 +81,12 @@ def walk(table, answers, start="B01"):
     boxes, current = [], start
     for answer in answers:
         if current == END:
-            raise ValueError("answers %s go past the end" % (answers,))
+            raise ValueError(f"answers {answers} go past the end")
         entry = table[current]
         boxes.append(current)
         current = entry.next[answer]
     if current != END:
-        raise ValueError("answers %s stop at %s, before the end" % (answers, current))
+        raise ValueError(f"answers {answers} stop at {current}, before the end")
     return boxes
 
 
@@ -176,7 +176,7 @@ def plan(table, start="B01"):
                 if target and target != END and target not in seen:
                     seen[target] = seen[name] + ((name, button),)
                     todo.append(target)
-        raise ValueError("%s cannot be reached from %s" % (goal, origin))
+        raise ValueError(f"{goal} cannot be reached from {origin}")
 
     conversations = []
     for name, button in sorted(back):
@@ -188,7 +188,7 @@ def plan(table, start="B01"):
     while untaken:
         gain, _, way = best_way(start)
         if gain == 0:
-            raise ValueError("no conversation takes %s" % sorted(untaken))
+            raise ValueError(f"no conversation takes {sorted(untaken)}")
         untaken.difference_update(way)
         conversations.append(list(way))
     return conversations

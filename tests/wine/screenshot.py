@@ -29,12 +29,12 @@ def main():
 
     with ws.Session(options.boxwatch) as session:
         run = session.run(
-            "picture of B01", launch=(options.exe, '"%s"' % ws.windows_path(options.exe))
+            "picture of B01", launch=(options.exe, f'"{ws.windows_path(options.exe)}"')
         )
         try:
             box = run.next_box("B01")
             if box.text != greeting.text or box.style != greeting.style:
-                raise SystemExit("the first box is not the greeting: %r" % box.text)
+                raise SystemExit(f"the first box is not the greeting: {box.text!r}")
             # Wine paints the box after showing it.
             png = picture.still_picture(session.env, box.xwindow, options.limit)
             with open(options.out, "wb") as f:

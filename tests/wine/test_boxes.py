@@ -73,7 +73,7 @@ class Checks(unittest.TestCase):
         cls.table = ct.load(OPTIONS.table)
 
     def check_box(self, box, caption, text, style, where):
-        msg = "%s: %s" % (where, box)
+        msg = f"{where}: {box}"
         self.assertEqual(box.caption, caption, msg + ": caption on screen")
         self.assertEqual(box.text, text, msg + ": text on screen")
         self.assertEqual(box.style, style, msg + ": style word")
@@ -83,26 +83,26 @@ class Checks(unittest.TestCase):
             (box.relay_text, box.relay_text_cut, text, "text in the call"),
         ):
             if cut:  # the trace prints a long string's start only
-                self.assertTrue(want.startswith(got), "%s: %s %r" % (msg, what, got))
+                self.assertTrue(want.startswith(got), f"{msg}: {what} {got!r}")
             else:
-                self.assertEqual(got, want, "%s: %s" % (msg, what))
+                self.assertEqual(got, want, f"{msg}: {what}")
         self.assertTrue(box.icon, msg + ": no icon on screen")
         buttons = ct.BUTTON_SETS[style & 0x0F]
         self.assertEqual(
             [ident for ident, _ in box.buttons],
             [ct.RESULTS[b] for b in buttons],
-            "%s: buttons on screen %s, the style word gives %s" % (msg, box.buttons, buttons),
+            f"{msg}: buttons on screen {box.buttons}, the style word gives {buttons}",
         )
 
     def press(self, run, box, entry, button, key, where):
         if key in LETTERS:
             label = dict(box.buttons)[ct.RESULTS[button]]
             self.assertIn(
-                "&" + key, label.lower(), "%s: %s has no mnemonic %s" % (where, label, key)
+                "&" + key, label.lower(), f"{where}: {label} has no mnemonic {key}"
             )
         result = run.answer(box, key, where)
         self.assertIn(
-            result, results_for(entry, button, key), "%s: result of the key %s" % (where, key)
+            result, results_for(entry, button, key), f"{where}: result of the key {key}"
         )
         return result
 
@@ -112,10 +112,10 @@ class Checks(unittest.TestCase):
         (box shown, button of the result, next box shown or END)."""
         answers, current = [], "B01"
         for key in keys:
-            self.assertNotEqual(current, ct.END, "%s: more keys than boxes" % name)
+            self.assertNotEqual(current, ct.END, f"{name}: more keys than boxes")
             button = button_for_key(self.table[current], key)
             self.assertIsNotNone(
-                button, "%s: the key %s answers no button of %s" % (name, key, current)
+                button, f"{name}: the key {key} answers no button of {current}"
             )
             answers.append(button)
             current = self.table[current].next[button]
@@ -128,8 +128,8 @@ class Checks(unittest.TestCase):
         try:
             for step, (box_name, button, key) in enumerate(zip(expected, answers, keys), 1):
                 entry = self.table[box_name]
-                where = "%s, box %d (%s)" % (name, step, box_name)
-                box = run.next_box("%s %r" % (box_name, entry.text[:40]))
+                where = f"{name}, box {step} ({box_name})"
+                box = run.next_box(f"{box_name} {entry.text[:40]!r}")
                 self.check_box(box, ct.PROGRAM_NAME, entry.text, entry.style, where)
                 if seen:
                     self.assertEqual(box.thread, run.boxes[0].thread, where + ": another thread")
@@ -159,7 +159,7 @@ class Checks(unittest.TestCase):
 
 
 def quoted(path):
-    return '"%s"' % ws.windows_path(path)
+    return f'"{ws.windows_path(path)}"'
 
 
 def session():
@@ -200,7 +200,9 @@ class Conversations(Checks):
     def test_planned_conversations(self):
         plan = ct.plan(self.table)
         names = [
-            "conversation %d (%s)" % (number, " ".join("%s:%s" % step for step in conversation))
+            f"conversation {number} ("
+            + " ".join(f"{box}:{button}" for box, button in conversation)
+            + ")"
             for number, conversation in enumerate(plan, 1)
         ]
         work = queue.Queue()
@@ -340,12 +342,12 @@ class CommandLine(Checks):
             box = run.next_box("the About box")
             lines = box.text.split("\n")
             self.check_box(box, ABOUT_CAPTION, box.text, ABOUT_STYLE, name)
-            self.assertEqual(len(lines), 7, "%s: lines of %r" % (name, box.text))
+            self.assertEqual(len(lines), 7, f"{name}: lines of {box.text!r}")
             self.assertEqual(lines[0], ct.PROGRAM_NAME, name)
             self.assertEqual(lines[1], "Версия 2.6.x64", name)
             self.assertEqual((lines[2], lines[5]), ("", ""), name + ": lines 3 and 6")
             for number in (3, 4, 6):
-                self.assertTrue(lines[number].strip(), "%s: line %d is empty" % (name, number + 1))
+                self.assertTrue(lines[number].strip(), f"{name}: line {number + 1} is empty")
             self.assertNotIn("\r", box.text, name)
             key = keys_left.pop(0)
             keys_left.append(key)
@@ -364,7 +366,7 @@ class CommandLine(Checks):
             exe_blank = shutil.copy(OPTIONS.exe, os.path.join(blank, "Boltomozg.exe"))
             cases = [
                 (
-                    "%s: %s" % (d, quoted(OPTIONS.exe) + tail),
+                    f"{d}: {quoted(OPTIONS.exe) + tail}",
                     (OPTIONS.exe, quoted(OPTIONS.exe) + tail),
                     what,
                 )
@@ -396,7 +398,7 @@ class CommandLine(Checks):
                 ([], "conversation"),
                 ([""], "conversation"),
             ):
-                name = "wine Boltomozg.exe %s" % " ".join(repr(a) for a in args)
+                name = f'wine Boltomozg.exe {" ".join(repr(a) for a in args)}'
                 with self.subTest(name):
                     if what == "about":
                         self.about(own, name, keys_left, wine_args=[OPTIONS.exe] + args)
@@ -422,13 +424,13 @@ def main():
     OPTIONS, rest = parser.parse_known_args()
     for tool in ("wine", "wineserver", "Xvfb", "xdotool"):
         if shutil.which(tool) is None:
-            sys.exit("%s is missing: tools/install-deps.sh installs it" % tool)
+            sys.exit(f"{tool} is missing: tools/install-deps.sh installs it")
     # Ended from outside (a time-out of ctest): leave through the clean-ups,
     # which remove the display and the prefix.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     started = time.monotonic()
     program = unittest.main(argv=[sys.argv[0], "-v"] + rest + OPTIONS.tests, exit=False)
-    print("wine tests took %.1f s" % (time.monotonic() - started))
+    print(f"wine tests took {time.monotonic() - started:.1f} s")
     sys.exit(0 if program.result.wasSuccessful() else 1)
 
 

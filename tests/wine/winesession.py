@@ -113,7 +113,7 @@ class Box:
         self.result = None
 
     def __repr__(self):
-        return "box %r (style 0x%02x)" % (self.text[:40], self.style)
+        return f"box {self.text[:40]!r} (style 0x{self.style:02x})"
 
 
 class _Lines:
@@ -193,33 +193,26 @@ class Run:
             line = lines.queue.get(timeout=max(self._left(), 0))
         except queue.Empty:
             raise Failure(
-                "%s: no %s within the time limit (%s)"
-                % (self.name, waiting_for, self.session.limit_text)
+                f"{self.name}: no {waiting_for} within the time limit ({self.session.limit_text})"
             ) from None
         return line
 
     def next_box(self, expected):
         """Waits for the next box, which should be `expected` (a description
         used in messages), and gives it once it can take keys."""
-        line = self._get(self.relay, "call of MessageBox for %s in the relay trace" % expected)
+        line = self._get(self.relay, f"call of MessageBox for {expected} in the relay trace")
         if line is None or not RELAY_CALL.match(line):
             self._fail_unexpected(expected, line)
         call = RELAY_CALL.match(line)
         while True:
             shown = self._get(
-                self.watch, "window of %s on screen with the keyboard focus" % expected
+                self.watch, f"window of {expected} on screen with the keyboard focus"
             )
             if shown is None or shown.startswith(("exit\t", "error\t")):
+                text = relay_string(call.group("text"))[0]
                 raise Failure(
-                    "%s: the program ended (%s) while %s was expected; "
-                    "it had called MessageBox%s for %r"
-                    % (
-                        self.name,
-                        shown,
-                        expected,
-                        call.group("kind"),
-                        relay_string(call.group("text"))[0],
-                    )
+                    f"{self.name}: the program ended ({shown}) while {expected} was expected; "
+                    f"it had called MessageBox{call.group('kind')} for {text!r}"
                 )
             if shown.startswith("box\t"):
                 break
@@ -229,34 +222,33 @@ class Run:
         missing = self.session.give_focus(box.xwindow, self.deadline)
         if missing:
             raise Failure(
-                "%s: %s did not get the X input focus: %s" % (self.name, expected, missing)
+                f"{self.name}: {expected} did not get the X input focus: {missing}"
             )
         return box
 
     def _fail_unexpected(self, expected, line):
         if line is None:
-            raise Failure("%s: the relay trace ended while %s was expected" % (self.name, expected))
+            raise Failure(f"{self.name}: the relay trace ended while {expected} was expected")
         raise Failure(
-            "%s: unexpected relay line while %s was expected: %s" % (self.name, expected, line)
+            f"{self.name}: unexpected relay line while {expected} was expected: {line}"
         )
 
     def answer(self, box, key, expected):
         """Presses `key` on `box` and waits until it has closed; gives the
         button result that the platform returned to the program."""
         self.session.key(key)
-        what = "%s to close after the key %s" % (expected, key)
-        line = self._get(self.relay, "return of MessageBox from %s" % what)
+        what = f"{expected} to close after the key {key}"
+        line = self._get(self.relay, f"return of MessageBox from {what}")
         ret = RELAY_RET.match(line) if line else None
         if not ret:
             self._fail_unexpected("the return from " + expected, line)
         if ret.group("thread") != box.thread or ret.group("kind") != box.kind:
-            raise Failure("%s: MessageBox returned on another thread: %s" % (self.name, line))
+            raise Failure(f"{self.name}: MessageBox returned on another thread: {line}")
         box.result = int(ret.group("result"), 16)
         gone = self._get(self.watch, "window of " + what)
         if gone != "gone\t" + box.hwnd:
             raise Failure(
-                "%s: expected the window of %s to go, boxwatch said %r"
-                % (self.name, expected, gone)
+                f"{self.name}: expected the window of {expected} to go, boxwatch said {gone!r}"
             )
         return box.result
 
@@ -265,7 +257,7 @@ class Run:
         line = self._get(self.watch, "end of the program after its last box")
         if line is None or not line.startswith("exit\t"):
             raise Failure(
-                "%s: expected the program to end, but boxwatch said %r" % (self.name, line)
+                f"{self.name}: expected the program to end, but boxwatch said {line!r}"
             )
         self.exit_code = int(line.split("\t")[1])
         self._wait_process(self.watcher, "boxwatch")
@@ -273,19 +265,19 @@ class Run:
             code = self._wait_process(self.program, "wine Boltomozg.exe")
             if code != self.exit_code:
                 raise Failure(
-                    "%s: wine gave exit code %d, the process %d" % (self.name, code, self.exit_code)
+                    f"{self.name}: wine gave exit code {code}, the process {self.exit_code}"
                 )
         # Everything that the program wrote to the trace is in now.
         extra = self._get(self.relay, "end of the relay trace")
         if extra is not None:
-            raise Failure("%s: a further box call after the end: %s" % (self.name, extra))
+            raise Failure(f"{self.name}: a further box call after the end: {extra}")
         return self.exit_code
 
     def _wait_process(self, process, what):
         try:
             return process.wait(timeout=max(self._left(), 0))
         except subprocess.TimeoutExpired:
-            raise Failure("%s: %s did not exit within the time limit" % (self.name, what)) from None
+            raise Failure(f"{self.name}: {what} did not exit within the time limit") from None
 
     def abandon(self):
         for process in (self.program, self.watcher):
@@ -302,7 +294,7 @@ class Session:
         self.boxwatch = boxwatch
         self.run_limit = run_limit
         self.setup_limit = setup_limit
-        self.limit_text = "%g s per run" % run_limit
+        self.limit_text = f"{run_limit:g} s per run"
         self.root = None
         self.screen = None  # the XDisplay
         self.keeper = None
@@ -380,11 +372,11 @@ class Session:
                     timeout=max(deadline - time.monotonic(), 1),
                 )
             except subprocess.TimeoutExpired:
-                raise Failure("session setup: %s did not finish in time" % what) from None
+                raise Failure(f"session setup: {what} did not finish in time") from None
         if done.returncode != 0:
             with open(log, "rb") as f:
                 output = f.read().decode("utf-8", "replace")[-2000:]
-            raise Failure("session setup: %s failed (%d): %s" % (what, done.returncode, output))
+            raise Failure(f"session setup: {what} failed ({done.returncode}): {output}")
 
     def _start_display(self):
         # -noreset: a reset after the last client (wineserver -k ends them
@@ -410,7 +402,7 @@ class Session:
         except queue.Empty:
             line = "nothing"
         if line != "ready":
-            raise Failure("session setup: the keeper process said %r instead of ready" % line)
+            raise Failure(f"session setup: the keeper process said {line!r} instead of ready")
 
     def run(self, name, launch=None, wine_args=None):
         return Run(
@@ -438,20 +430,20 @@ class Session:
         try:
             viewable = window.get_attributes().map_state == X.IsViewable
         except xerror.BadWindow:
-            return "its X window %#x does not exist" % xwindow
+            return f"its X window {xwindow:#x} does not exist"
         while not viewable:
             event = self._next_x_event(deadline)
             if event is None:
-                return "its X window %#x was not mapped within the time limit" % xwindow
+                return f"its X window {xwindow:#x} was not mapped within the time limit"
             if event.type == X.DestroyNotify and event.window.id == xwindow:
-                return "its X window %#x went away before it was mapped" % xwindow
+                return f"its X window {xwindow:#x} went away before it was mapped"
             viewable = event.type == X.MapNotify and event.window.id == xwindow
         window.set_input_focus(X.RevertToParent, X.CurrentTime, onerror=errors)
         # The reply comes after the server has handled the request above.
         focus = self.x.get_input_focus().focus
         focus = focus if isinstance(focus, int) else focus.id
         if focus != xwindow:
-            return "the focus is on %#x instead of %#x (%s)" % (focus, xwindow, errors.get_error())
+            return f"the focus is on {focus:#x} instead of {xwindow:#x} ({errors.get_error()})"
         return None
 
     def _next_x_event(self, deadline):
