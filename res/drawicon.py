@@ -3,11 +3,13 @@
 speech bubble.
 
 The picture is described on a 32 by 32 grid and rendered at any size with
-supersampling, so that its edges come out soft in the alpha channel.
+supersampling, so that its edges come out soft in the alpha channel. Below 32
+pixels a simpler picture is drawn, its lines one pixel wide on the pixel grid:
+the folds, the bubble's dots and the bolt's cross would smear otherwise.
 
     drawicon.py --ico boltomozg.ico        the 32x32 icon the build binds
-    drawicon.py --png 256 boltomozg-256.png  a larger rendering, e.g. for a
-                                             desktop entry
+    drawicon.py --png 16 boltomozg-16.png  a rendering at any size, e.g. for a
+                                           desktop's icon theme
 """
 
 import argparse
@@ -162,9 +164,78 @@ def picture():
     ]
 
 
+def small_picture(size):
+    """The picture for fewer than 32 pixels: the same brain, bubble and bolt,
+    every line one pixel wide and on the pixel grid, with fewer folds."""
+    p = 32.0 / size  # one pixel in grid units
+
+    def middle(v):
+        """The middle of the pixel that v falls in: a one-pixel line there is sharp."""
+        return (math.floor(v / p) + 0.5) * p
+
+    def box(x0, y0, x1, y1, r=0.0):
+        """A box given in whole pixels."""
+        return rounded_box(x0 * p, y0 * p, x1 * p, y1 * p, r * p)
+
+    brain = union(
+        circle(8.0, 17.5, 6.0),
+        circle(11.5, 12.5, 5.5),
+        circle(17.0, 12.0, 5.0),
+        circle(21.0, 17.0, 5.5),
+        circle(19.5, 23.5, 5.5),
+        circle(13.5, 25.5, 5.5),
+        circle(7.5, 24.0, 5.0),
+        circle(14.0, 19.0, 7.0),
+    )
+    inner = inset(brain, p)
+    fissure = middle(14.0)
+    left, right = middle(17.0), middle(18.0)
+    folds = clip(union(
+        stroke([(fissure, 6.0), (fissure, 31.0)], p),
+        stroke([(3.0, left), (middle(7.5), left)], p),
+        stroke([(middle(20.5), right), (26.0, right)], p),
+    ), inner)
+
+    # The bolt's head: a hexagon around a plus sign, both centred on a pixel.
+    cx = cy = middle(25.0)
+    radius, arm = 3.0 * p if size < 20 else 5.0, max(1, round(2.6 / p)) * p
+    hexagon = [(cx + radius * math.cos(math.radians(a)), cy + radius * math.sin(math.radians(a)))
+               for a in range(0, 360, 60)]
+    head = union(polygon(hexagon), circle(cx, cy, radius * 0.87))
+    head_inner = inset(head, p)
+    slot = union(stroke([(cx, cy - arm), (cx, cy + arm)], p * 0.999),
+                 stroke([(cx - arm, cy), (cx + arm, cy)], p * 0.999))
+    if size < 20:
+        slot = box(cx / p - 0.5, cy / p - 0.5, cx / p + 0.5, cy / p + 0.5)  # no room for a cross
+
+    # The bubble in the top right corner: an outline, a pixel of white, then
+    # three square dots a pixel apart (two pixels each from 20 pixels up).
+    dot = 1 if size < 20 else 2
+    width, height = 3 * dot + 6, dot + 4
+    x0 = size - width
+    bubble = union(box(x0, 0, size, height, 1.0),
+                   polygon([(x0 * p + p, height * p - p), (x0 * p + 3 * p, height * p - p),
+                            (x0 * p - p * 0.5, height * p + 2 * p)]))
+    bubble_inner = box(x0 + 1, 1, size - 1, height - 1)
+    dots = union(*(box(x0 + 2 + i * (dot + 1), 2, x0 + 2 + i * (dot + 1) + dot, 2 + dot)
+                   for i in range(3)))
+
+    return [
+        (dots, BUBBLE_LINE),
+        (bubble_inner, BUBBLE),
+        (bubble, BUBBLE_LINE),
+        (slot, BOLT_LINE),
+        (head_inner, shaded(BOLT, BOLT_LIGHT, cx - 3.0, cy - 3.0, cx + 3.0, cy + 3.0)),
+        (head, BOLT_LINE),
+        (folds, FOLD),
+        (inner, shaded(BRAIN, BRAIN_LIGHT, 6.0, 9.0, 20.0, 28.0)),
+        (brain, BRAIN_LINE),
+    ]
+
+
 def render(size, samples):
     """Rows of (red, green, blue, alpha) pixels, the top row first."""
-    layers = picture()
+    layers = picture() if size >= 32 else small_picture(size)
     scale = 32.0 / size
     step = 1.0 / samples
     rows = []

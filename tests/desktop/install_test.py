@@ -33,7 +33,7 @@ class Install(unittest.TestCase):
             program = fields["Exec"].split()[0]
             self.assertTrue(os.access(os.path.join(root, "bin", program), os.X_OK), program)
 
-            for size in (32, 48, 64, 128, 256):
+            for size in (16, 22, 24, 32, 48, 64, 128, 256):
                 icon = os.path.join(root, f"share/icons/hicolor/{size}x{size}/apps",
                                     fields["Icon"] + ".png")
                 with open(icon, "rb") as f:
