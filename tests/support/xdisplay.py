@@ -6,8 +6,9 @@ otherwise: programs must cope with that, and the tests see whether they do.
 """
 import fcntl
 import os
-import select
+import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -56,32 +57,25 @@ class XDisplay:
         return self
 
     def _started(self, number):
-        """Whether a server started on `number` takes connections there. It
-        writes the number to a pipe once it does, and ends at once when
-        another server has the number: a pipe of its own rather than a signal
-        to the whole process, so that threads can start displays side by
-        side."""
-        read, write = os.pipe()
-        args = ["Xvfb", f":{number}", "-displayfd", str(write), "-screen", "0", self.size,
-                "-nolisten", "tcp"]
-        self.server = subprocess.Popen(args + ([] if self.reset else ["-noreset"]),
-                                       pass_fds=[write], stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read, "rb") as pipe:
-            if not select.select([pipe], [], [], TIMEOUT)[0]:
-                self.server.kill()
-                self.server.wait()
-                raise RuntimeError(f"Xvfb did not take connections within {TIMEOUT} s")
-            said = pipe.readline()
-        if said == f"{number}\n".encode():
+        """Whether a server started on `number` takes connections there; it
+        ends at once when another server has the number. Started through a
+        starter process of its own, as a desktop starts it: with a display
+        number and so a lock file, which programs look at, and telling its
+        starter that it takes connections (see serve)."""
+        args = ["Xvfb", f":{number}", "-screen", "0", self.size, "-nolisten", "tcp"]
+        args += [] if self.reset else ["-noreset"]
+        self.starter = subprocess.Popen([sys.executable, os.path.abspath(__file__), *args],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        said = self.starter.stdout.readline()  # the starter gives up after TIMEOUT
+        if said == b"ready\n":
             return True
-        self.server.wait(TIMEOUT)
+        if self.starter.wait(TIMEOUT) != 0:
+            raise RuntimeError(f"Xvfb did not take connections within {TIMEOUT} s")
         return False
 
     def __exit__(self, *exc):
-        self.server.terminate()
-        self.server.wait(TIMEOUT)
+        self.starter.stdin.close()  # the starter ends the server, and then itself
+        self.starter.wait(TIMEOUT)
         self.lock.close()
 
     def xdotool(self, *args):
@@ -105,3 +99,41 @@ class XDisplay:
                     return window
             time.sleep(0.02)  # polling the server for a new window
         raise AssertionError(f"no window within {TIMEOUT} s for {what}")
+
+
+def ignore_sigusr1():
+    signal.signal(signal.SIGUSR1, signal.SIG_IGN)
+    signal.pthread_sigmask(signal.SIG_SETMASK, set())
+
+
+def serve(args):
+    """The starter: runs the X server `args`, says "ready" once it takes
+    connections, and ends it once its own input closes. The server tells its
+    parent with SIGUSR1 that it takes connections, where it finds that signal
+    ignored, and again after every reset; a process of its own for that
+    signal, so that threads of a test can start displays side by side."""
+    awaited = {signal.SIGUSR1, signal.SIGCHLD}
+    signal.pthread_sigmask(signal.SIG_BLOCK, awaited)
+    server = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, preexec_fn=ignore_sigusr1)
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        info = signal.sigtimedwait(awaited, max(deadline - time.monotonic(), 0))
+        if info is not None and info.si_signo == signal.SIGUSR1 and info.si_pid == server.pid:
+            break
+        if server.poll() is not None:
+            return 0  # another server has the number
+        if info is None:
+            server.kill()
+            server.wait()
+            return 1
+    signal.signal(signal.SIGUSR1, signal.SIG_IGN)  # the resets to come
+    print("ready", flush=True)
+    sys.stdin.read()
+    server.terminate()
+    server.wait(TIMEOUT)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(serve(sys.argv[1:]))
