@@ -24,7 +24,7 @@ run: linux
 # The three builds with their tests: native, Windows, and clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer with the fuzz targets.
 tested:
-	@$(DEPS) run exe test
+	@$(DEPS) run exe test dist
 	cmake --preset linux
 	cmake --build --preset linux
 	cmake --preset windows
@@ -49,6 +49,13 @@ fuzz: tested
 PREFIX ?= /usr/local
 install: linux
 	cmake --install build/linux --prefix $(PREFIX)
+
+# The release files in build/dist/: the Debian package of the Linux program,
+# built from a clean copy of the tree, the Windows program's zip, SHA256SUMS.
+.PHONY: dist
+dist: exe
+	@$(DEPS) run dist
+	./tools/dist.py --exe build/windows/Boltomozg.exe --out build/dist
 
 # The pictures in docs/: the map of the conversation and the first box on
 # Linux and under Wine.

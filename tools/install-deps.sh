@@ -8,6 +8,7 @@
 #   test   run every test (needs run and exe too)
 #   docs   draw the pictures in docs/
 #   bench  run the benchmarks
+#   dist   build and check the Debian package and the release files (make dist)
 # Idempotent: when everything is there already it only checks and returns.
 set -eu
 
@@ -20,8 +21,9 @@ packages() {
         valgrind strace desktop-file-utils ;;
     docs) echo graphviz imagemagick xvfb xdotool python3-xlib wine wine32:i386 ;;
     bench) echo zenity xvfb xdotool python3-xlib wine wine32:i386 valgrind ;;
+    dist) echo build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db ;;
     *)
-        echo "install-deps.sh: no group '$1' (run, exe, test, docs, bench)" >&2
+        echo "install-deps.sh: no group '$1' (run, exe, test, docs, bench, dist)" >&2
         exit 2
         ;;
     esac
