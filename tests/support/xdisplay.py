@@ -35,9 +35,9 @@ def reserved_numbers():
 
 class XDisplay:
     """A display of its own for the time of a `with` block. `reset=False`
-    keeps the server as it is when its last client leaves (Xvfb -noreset),
-    for tests that are not about the reset and whose clients all end at
-    times."""
+    keeps the server as it is when its last client leaves (Xvfb -noreset):
+    for tests that are not about the reset and whose clients may all be gone
+    for a moment."""
 
     def __init__(self, size="1024x768x24", reset=True):
         self.size = size
@@ -69,13 +69,18 @@ class XDisplay:
         said = self.starter.stdout.readline()  # the starter gives up after TIMEOUT
         if said == b"ready\n":
             return True
-        if self.starter.wait(TIMEOUT) != 0:
+        self._stop()
+        if self.starter.returncode != 0:
             raise RuntimeError(f"Xvfb did not take connections within {TIMEOUT} s")
         return False
 
-    def __exit__(self, *exc):
+    def _stop(self):
         self.starter.stdin.close()  # the starter ends the server, and then itself
         self.starter.wait(TIMEOUT)
+        self.starter.stdout.close()
+
+    def __exit__(self, *exc):
+        self._stop()
         self.lock.close()
 
     def xdotool(self, *args):
