@@ -8,8 +8,7 @@ without the other.
 import os
 import sys
 
-sys.path.insert(0, sys.argv[1])
-import drawicon  # noqa: E402
+import drawicon  # from res/, on the path that the test sets
 
 committed_path = os.path.join(sys.argv[1], "boltomozg.ico")
 with open(committed_path, "rb") as f:
