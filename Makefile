@@ -75,13 +75,15 @@ clean:
 
 # The benchmark against the alternatives (docs/BENCHMARKS.md): release builds
 # of both programs and of the yardsticks in bench/, then a table of figures.
+# The Windows build with its tests, for the Wine session's boxwatch.exe. The
+# yardsticks' presets are read where their source is, in bench/.
 .PHONY: bench
-bench: linux exe
-	cmake -S bench -B build/bench-linux -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/bench-linux
-	cmake -S bench -B build/bench-windows -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
-	    -DBOLTOMOZG_BUILD=$(CURDIR)/build/windows
-	cmake --build build/bench-windows
-	/usr/bin/python3 bench/bench.py --linux build/linux --windows build/windows \
+bench: linux
+	@$(DEPS) exe test bench
+	cmake --preset windows
+	cmake --build --preset windows --target boltomozg boxwatch
+	cd bench && cmake --preset bench-linux && cmake --build --preset bench-linux
+	cd bench && cmake --preset bench-windows && cmake --build --preset bench-windows
+	PYTHONPATH=$(CURDIR)/tests/support:$(CURDIR)/tests/wine /usr/bin/python3 bench/bench.py \
+	    --linux build/linux --windows build/windows \
 	    --bench-linux build/bench-linux --bench-windows build/bench-windows

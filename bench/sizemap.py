@@ -1,17 +1,12 @@
-#!/usr/bin/python3
 """Where the bytes of a linked executable come from, read from the linker's
 map file (ld -Map): the size of every input section that went into the
-output, added up by library member, and who pulled each member in.
+output, added up by library member, and who pulled each member in."""
 
-    sizemap.py FILE.map [--top N]     prints the members with the most bytes
-"""
-
-import argparse
 import collections
 import re
 
 # An output section: ".text   0x00401000   0x2d400"
-_OUTPUT = re.compile(r"^(\.\S+)\s+0x[0-9a-f]+\s+0x([0-9a-f]+)")
+_OUTPUT = re.compile(r"^(\.\S+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)")
 # An input section, its name on the same line or alone on the line before:
 # " .text   0x00401000   0x4f0 /path/libstdc++.a(cp-demangle.o)"
 _INPUT = re.compile(r"^ (\S+)?\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(\S.*)$")
@@ -45,8 +40,8 @@ class Map:
     def __init__(self, path):
         with open(path, encoding="utf-8", errors="replace") as f:
             lines = f.read().split("\n")
+        self.outputs = {}  # output section -> (address, size)
         self.members = collections.Counter()  # (library, member) or file -> bytes
-        self.sections = collections.Counter()  # output section -> bytes
         self.by_section = collections.Counter()  # (output section, file key) -> bytes
         self.pulled_by = {}  # (library, member) -> (referrer, symbol)
         start = next(i for i, line in enumerate(lines)
@@ -80,6 +75,7 @@ class Map:
             match = _OUTPUT.match(line)
             if match:
                 output = match.group(1)
+                self.outputs[output] = (int(match.group(2), 16), int(match.group(3), 16))
                 continue
             match = _INPUT.match(line)
             if match and not match.group(3).startswith("0x") and output is not None:
@@ -87,22 +83,21 @@ class Map:
                 if size:
                     key = self.key(match.group(3))
                     self.members[key] += size
-                    self.sections[output] += size
                     self.by_section[(output, key)] += size
 
-    def group_of(self, key):
-        if isinstance(key, tuple):
-            library, member = key
-            if library.startswith("libboltomozg"):
+    @staticmethod
+    def group_of(key):
+        library, member = key if isinstance(key, tuple) else (None, key)
+        # The program's objects come loose or in CMake's objects.a of a target.
+        if library is None or library == "objects.a" or library.startswith("libboltomozg"):
+            if member.endswith(".res"):
+                return RESOURCES
+            if member.endswith((".obj", ".c.o", ".cpp.o")):
                 return OWN
-            for group, lib, members in GROUPS:
-                if library == lib and (members is None or member in members):
-                    return group
             return REST
-        if key.endswith(".res"):
-            return RESOURCES
-        if key.endswith((".obj", ".c.o", ".cpp.o")) or key == "objects.a":
-            return OWN
+        for group, lib, members in GROUPS:
+            if library == lib and (members is None or member in members):
+                return group
         return REST
 
     def groups(self):
@@ -116,35 +111,6 @@ class Map:
                 totals[self.group_of(key)] += size
         return totals
 
-    def chain(self, key, limit=8):
-        """Who pulled `key` in, and who pulled that in, up to the program."""
-        steps = []
-        while key in self.pulled_by and len(steps) < limit:
-            referrer, symbol = self.pulled_by[key]
-            steps.append((key, referrer, symbol))
-            key = referrer
-        return steps
-
 
 def name(key):
-    return "%s(%s)" % key if isinstance(key, tuple) else key
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("map")
-    parser.add_argument("--top", type=int, default=25)
-    args = parser.parse_args()
-    m = Map(args.map)
-    print("bytes  group")
-    for group, size in m.groups().most_common():
-        print("%6d  %s" % (size, group))
-    print("\nbytes  member  <- pulled in by (for symbol)")
-    for key, size in m.members.most_common(args.top):
-        pulled = m.pulled_by.get(key)
-        why = "  <- %s (%s)" % (name(pulled[0]), pulled[1]) if pulled else ""
-        print("%6d  %s%s" % (size, name(key), why))
-
-
-if __name__ == "__main__":
-    main()
+    return f"{key[0]}({key[1]})" if isinstance(key, tuple) else key

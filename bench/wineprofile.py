@@ -4,7 +4,8 @@ MessageBoxW program, each run with Wine's relay trace of the MessageBoxW calls
 and its time stamps, so that every box splits into what happens before the
 program calls MessageBoxW and what Wine does after it.
 
-    wineprofile.py --windows build/windows --bench-windows build/bench-windows
+    PYTHONPATH=tests/support:tests/wine bench/wineprofile.py \\
+        --windows build/windows --bench-windows build/bench-windows
 
 Prints the medians of, for the first box: process start to the MessageBoxW
 call, and the call to the box mapped; for every answer: the key press to the
@@ -18,16 +19,14 @@ import argparse
 import os
 import re
 import statistics
-import sys
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+import bench
+import winesession as ws
+import xscreen
 
-import bench  # noqa: E402  (also puts tests/wine on the path)
-import winesession as ws  # noqa: E402
-import xscreen  # noqa: E402
+RUNS = 7
 
 TRACE = re.compile(r"^(\d+\.\d+):[0-9a-f]+:(Call|Ret) +user32\.MessageBoxW\(")
 
@@ -56,13 +55,13 @@ def raw_offset():
     return raw - (before + after) / 2
 
 
-def profile(screen, wine, args, path, keys, think):
+def profile(screen, wine, args, path, keys):
     env = dict(wine.env, WINEDEBUG="+timestamp,+relay")
     timeline = {}
     read, write = os.pipe()
     trace = Trace(os.fdopen(read, "rb"))
     try:
-        bench.converse(screen, args, env, path, keys, think, stderr=write, timeline=timeline)
+        bench.converse(screen, args, env, path, keys, stderr=write, timeline=timeline)
     finally:
         os.close(write)
     trace.thread.join(timeout=30)
@@ -70,8 +69,8 @@ def profile(screen, wine, args, path, keys, think):
     calls = [t for kind, t in trace.events if kind == "Call"]
     rets = [t for kind, t in trace.events if kind == "Ret"]
     if len(calls) != len(path) or len(rets) != len(path):
-        raise xscreen.Timeout("%d calls and %d returns of MessageBoxW for %d boxes"
-                              % (len(calls), len(rets), len(path)))
+        raise xscreen.Timeout(f"{len(calls)} calls and {len(rets)} returns of MessageBoxW "
+                              f"for {len(path)} boxes")
     maps = [m + offset for m in timeline["maps"]]
     presses = [p + offset for p in timeline["presses"]]
     start = timeline["start"] + offset
@@ -87,10 +86,8 @@ def profile(screen, wine, args, path, keys, think):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--windows", default="build/windows")
-    parser.add_argument("--bench-windows", default="build/bench-windows")
-    parser.add_argument("--runs", type=int, default=7)
-    parser.add_argument("--think", type=float, default=0.25)
+    parser.add_argument("--windows", required=True)
+    parser.add_argument("--bench-windows", required=True)
     args = parser.parse_args()
     exe = os.path.abspath(os.path.join(args.windows, "Boltomozg.exe"))
     refexe = os.path.abspath(os.path.join(args.bench_windows, "refbox.exe"))
@@ -103,22 +100,22 @@ def main():
     results = {}
     with ws.Session(boxwatch) as wine:
         screen = xscreen.Screen(wine.display)
-        for round_ in range(args.runs + 1):
-            bench.progress("Wine profile: round %d of %d" % (round_ + 1, args.runs + 1))
+        for round_ in range(RUNS + 1):
+            bench.progress(f"Wine profile: round {round_ + 1} of {RUNS + 1}")
             for name, command, answers, keys in bench.rotate(programs, round_):
-                parts = profile(screen, wine, command, answers, keys, args.think)
+                parts = profile(screen, wine, command, answers, keys)
                 if round_ == 0:
                     continue  # warm-up
                 for part, values in parts.items():
                     results.setdefault(part, {}).setdefault(name, []).extend(values)
     names = [name for name, *_ in programs]
-    print("| part (median, ms) | %s |" % " | ".join(names))
+    print(f"| part (median, ms) | {' | '.join(names)} |")
     print("|---|" + "---:|" * len(names))
     for part, by_name in results.items():
-        print("| %s | %s |" % (part, " | ".join(
-            "%.1f" % (statistics.median(by_name[name]) * 1000) for name in names)))
-    print("\n%d runs of each after one warm-up round; Wine's time stamps have a "
-          "resolution of 1 ms." % args.runs)
+        medians = " | ".join(f"{statistics.median(by_name[name]) * 1000:.1f}" for name in names)
+        print(f"| {part} | {medians} |")
+    print(f"\n{RUNS} runs of each after one warm-up round; Wine's time stamps have a "
+          "resolution of 1 ms.")
 
 
 if __name__ == "__main__":

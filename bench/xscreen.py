@@ -1,10 +1,8 @@
-"""A virtual X display as the benchmark sees it: when a box window is mapped,
-which window has the keyboard, and key presses sent the way a keyboard sends
-them (XTEST), all on one connection, with times from time.monotonic()."""
+"""An X display as the benchmark sees it: when a box window is mapped, which
+window has the keyboard, and key presses sent the way a keyboard sends them
+(XTEST), all on one connection, with times from time.monotonic()."""
 
-import os
 import select
-import subprocess
 import time
 
 from Xlib import XK, X, error
@@ -26,9 +24,6 @@ class Screen:
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.display.sync()
         self.socket = self.display.fileno()
-
-    def close(self):
-        self.display.close()
 
     def _events(self, deadline):
         """Yields (time of arrival, event) until the deadline."""
@@ -54,10 +49,10 @@ class Screen:
                 if event.type == X.MapNotify:
                     return when, event.window.id
             if process is not None and process.poll() is not None:
-                raise Timeout("the process ended (code %d) before its box was mapped"
-                              % process.returncode)
+                raise Timeout(f"the process ended (code {process.returncode}) "
+                              "before its box was mapped")
             if time.monotonic() >= deadline:
-                raise Timeout("no window was mapped within %g s" % timeout)
+                raise Timeout(f"no window was mapped within {timeout:g} s")
 
     def next_unmap(self, window, timeout):
         """Waits until `window` is unmapped or destroyed."""
@@ -65,7 +60,7 @@ class Screen:
         for _, event in self._events(deadline):
             if event.type in (X.UnmapNotify, X.DestroyNotify) and event.window.id == window:
                 return
-        raise Timeout("window 0x%x stayed mapped for %g s" % (window, timeout))
+        raise Timeout(f"window {window:#x} stayed mapped for {timeout:g} s")
 
     def _focus(self):
         focus = self.display.get_input_focus().focus
@@ -92,43 +87,14 @@ class Screen:
             self.display.sync()
 
     def key(self, name):
-        """Presses and releases one key, "Return" or "alt+r" as xdotool names
-        them. Gives the time at which the server had the key press."""
-        codes = []
-        for part in name.split("+"):
-            keysym = XK.string_to_keysym({"alt": "Alt_L", "shift": "Shift_L"}.get(part, part))
-            code = self.display.keysym_to_keycode(keysym)
-            if code == 0:
-                raise ValueError("no key for %r" % part)
-            codes.append(code)
-        for code in codes[:-1]:
-            xtest.fake_input(self.display, X.KeyPress, code)
+        """Presses and releases one key, named as in X ("Return", "n").
+        Gives the time at which the server had the key press."""
+        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
+        if code == 0:
+            raise ValueError(f"no key for {name!r}")
         self.display.sync()
         pressed = time.monotonic()
-        xtest.fake_input(self.display, X.KeyPress, codes[-1])
-        for code in reversed(codes):
-            xtest.fake_input(self.display, X.KeyRelease, code)
+        xtest.fake_input(self.display, X.KeyPress, code)
+        xtest.fake_input(self.display, X.KeyRelease, code)
         self.display.sync()
         return pressed
-
-
-class Xvfb:
-    """A private virtual display for the Linux programs."""
-
-    def __enter__(self):
-        read, write = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            pass_fds=[write], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as numbers:
-            number = numbers.readline().strip()
-        if not number:
-            raise Timeout("Xvfb gave no display number")
-        self.name = ":" + number
-        return self
-
-    def __exit__(self, *exc):
-        self.server.terminate()
-        self.server.wait()

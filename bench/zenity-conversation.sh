@@ -3,14 +3,14 @@
 # the next box chosen from the table of boxes by the button pressed. The
 # benchmark runs it beside the program to see what a box costs this way.
 #
-#   zenity-conversation.sh [TABLE]     TABLE: tests/conversation.tsv
+#   zenity-conversation.sh TABLE     TABLE: tests/conversation.tsv
 #
 # Yes/No and OK/Cancel are questions whose Cancel button is the second one,
 # Abort/Retry/Ignore a question of three extra buttons, a remark an info,
 # warning or error dialog by its icon.
 set -u
 
-table=${1:-$(dirname "$0")/../tests/conversation.tsv}
+table=${1:?usage: zenity-conversation.sh TABLE}
 title=Болтомозг
 
 declare -A style next text
