@@ -20,7 +20,7 @@ packages() {
         wine wine32:i386 xvfb xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
         valgrind strace desktop-file-utils ;;
     docs) echo graphviz imagemagick xvfb xdotool python3-xlib wine wine32:i386 ;;
-    bench) echo zenity xvfb xdotool python3-xlib wine wine32:i386 valgrind ;;
+    bench) echo zenity xvfb xdotool python3-xlib python3-pefile wine wine32:i386 ;;
     dist) echo build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db ;;
     *)
         echo "install-deps.sh: no group '$1' (run, exe, test, docs, bench, dist)" >&2
