@@ -109,7 +109,7 @@ TEST(Conversation, WholeConversationsInDomainTerms) {
          {"B01", "B05", "B06", "B09", "B10", "B11", "B12", "B63"}},
         {"every last button", {IDNO, IDIGNORE}, {"B01", "B02", "B04"}},
         {"No, then Abort", {IDNO, IDABORT}, {"B01", "B02", "B03"}},
-        {"the longest, Yes on B43",
+        {"all the way to the virus questions, Yes on B43",
          {IDYES, IDOK, IDYES, IDYES, IDYES, IDNO, IDRETRY, IDNO, IDRETRY, IDNO, IDYES, IDOK, IDYES},
          {"B01", "B05", "B06", "B09", "B10", "B11", "B12", "B13", "B14", "B33", "B34", "B35",
           "B36", "B50", "B51", "B52", "B37", "B38", "B39", "B41", "B43", "B46", "B47"}},
