@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 
 // Style word: button set in bits 0-3, icon in bits 4-7.
 constexpr std::uint32_t MB_OK = 0x00;
@@ -60,7 +59,7 @@ constexpr std::int32_t ESCAPERESULTOF(std::uint32_t UTYPE) {
     return 0;
 }
 
-// Caption first, then the text, both UTF-8. The style word goes to the
-// platform unchanged and its result comes back unchanged, 0 included.
-std::int32_t MESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
-                        std::uint32_t UTYPE);
+// Caption first, then the text, both UTF-8 and ending in a NUL. The style
+// word goes to the platform unchanged and its result comes back unchanged, 0
+// included.
+std::int32_t MESSAGEBOX(const char *LPCAPTION, const char *LPTEXT, std::uint32_t UTYPE);

@@ -3,22 +3,24 @@
 #include "messagebox.h"
 #include "script/conversation.h"
 
-std::string PARAMSTR1;
+#include <string_view>
+
+UTF8STRING PARAMSTR1;
 
 namespace {
 
-const std::string HELPSWITCH1 = "/?";
-const std::string HELPSWITCH2 = "/help";
+constexpr std::string_view HELPSWITCH1 = "/?";
+constexpr std::string_view HELPSWITCH2 = "/help";
 
-const std::string ABOUTCAPTION = "О программе";
-const std::string ABOUTTEXT = std::string(PROGRAM_NAME) +
-                              "\n"
-                              "Версия 2.6.x64\n"
-                              "\n"
-                              "Придумали и написали разработчики Болтомозга.\n"
-                              "Сборки для Windows и Linux – их же работа.\n"
-                              "\n"
-                              "Особое спасибо автору сценария разговора!";
+constexpr char ABOUTCAPTION[] = "О программе";
+constexpr char ABOUTTEXT[] = "Болтомозг\n"
+                             "Версия 2.6.x64\n"
+                             "\n"
+                             "Придумали и написали разработчики Болтомозга.\n"
+                             "Сборки для Windows и Linux – их же работа.\n"
+                             "\n"
+                             "Особое спасибо автору сценария разговора!";
+static_assert(std::string_view(ABOUTTEXT).starts_with(PROGRAM_NAME), "its first line is the name");
 
 } // namespace
 

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "commandline.h"
-
-#include <string>
+#include "utf8string.h"
 
 // A copy of the first command-line argument, set only when there is one.
-extern std::string PARAMSTR1;
+extern UTF8STRING PARAMSTR1;
 
 void PROGRAMMAIN(const ARGUMENTS &ARGS);

@@ -2,13 +2,12 @@
 
 #include "messagebox.h"
 
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
 #include <typeinfo>
 
 namespace {
@@ -22,26 +21,7 @@ std::string TYPENAME(const std::type_info *TYPE) {
     return status == 0 && name ? name.get() : TYPE->name();
 }
 
-std::string HEXADDRESS(const void *ADDRESS) {
-    // As wide as a pointer: 8 digits in a 32-bit program.
-    char digits[2 * sizeof(void *) + 1];
-    std::snprintf(digits, sizeof digits, "%0*llX", static_cast<int>(2 * sizeof(void *)),
-                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(ADDRESS)));
-    return digits;
-}
-
 } // namespace
-
-std::string FAILUREREPORT(const std::string &KIND, const std::string &MESSAGE,
-                          const void *ADDRESS) {
-    const std::string where = HEXADDRESS(ADDRESS);
-    std::string report = "An unhandled exception occurred at $";
-    report += where + ":\r\n";
-    report += KIND + ": " + MESSAGE + "\r\n";
-    report += "  $" + where + "\r\n";
-    report += "\r\n";
-    return report;
-}
 
 int RUNTIME(const std::function<void()> &MAINROUTINE) {
     // The code address reported is where the failure left the program: the
@@ -63,7 +43,9 @@ int RUNTIME(const std::function<void()> &MAINROUTINE) {
         message = "Unknown failure";
     }
     try {
-        MESSAGEBOX("Error", FAILUREREPORT(kind, message, address), MB_OK);
+        std::string report(FAILUREREPORT(nullptr, 0, kind, message, address), '\0');
+        FAILUREREPORT(report.data(), report.size() + 1, kind, message, address);
+        MESSAGEBOX("Error", report.c_str(), MB_OK);
     } catch (...) {
         // The report could not be shown either; the exit code still tells.
     }

@@ -20,8 +20,7 @@ void forgetShownBoxes() {
     boxes.clear();
 }
 
-std::int32_t MESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
-                        std::uint32_t UTYPE) {
+std::int32_t MESSAGEBOX(const char *LPCAPTION, const char *LPTEXT, std::uint32_t UTYPE) {
     ShownBox box{LPCAPTION, LPTEXT, UTYPE};
     const std::int32_t result = currentAnswer(box);
     boxes.push_back(std::move(box));

@@ -11,7 +11,8 @@
 int main(int argc, char **argv) {
     if (const char *report = std::getenv("BOLTOMOZG_ARGUMENTS_TO")) {
         const ARGUMENTS arguments = PLATFORMARGUMENTS(argc, argv);
-        std::ofstream(report, std::ios::binary) << arguments.COUNT << '\n' << arguments.FIRST;
+        std::ofstream(report, std::ios::binary) << arguments.COUNT << '\n'
+                                                << std::string_view(arguments.FIRST);
         return 0;
     }
     testing::InitGoogleTest(&argc, argv);

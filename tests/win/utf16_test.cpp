@@ -5,6 +5,16 @@
 
 namespace {
 
+// The conversion into room for one unit a byte and the NUL, which it must write.
+std::wstring wideFromUtf8(const std::string &utf8) {
+    std::wstring wide(utf8.size() + 1, L'x');
+    const std::size_t length = WIDEFROMUTF8(utf8, wide.data());
+    EXPECT_LT(length, wide.size());
+    EXPECT_EQ(wide[length], L'\0') << "no NUL after " << utf8;
+    wide.resize(length);
+    return wide;
+}
+
 TEST(WideFromUtf8, ConvertsEveryKindOfText) {
     struct Case {
         std::string utf8;
@@ -20,12 +30,12 @@ TEST(WideFromUtf8, ConvertsEveryKindOfText) {
         {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(WIDEFROMUTF8(c.utf8), c.wide) << c.utf8;
+        EXPECT_EQ(wideFromUtf8(c.utf8), c.wide) << c.utf8;
 }
 
 TEST(WideFromUtf8, IllFormedInputDoesNotBreakIt) {
     // The platform substitutes what it cannot decode; nothing is lost around it.
-    const std::wstring wide = WIDEFROMUTF8("a\xFF\xC0z");
+    const std::wstring wide = wideFromUtf8("a\xFF\xC0z");
     ASSERT_GE(wide.size(), 3u);
     EXPECT_EQ(wide.front(), L'a');
     EXPECT_EQ(wide.back(), L'z');

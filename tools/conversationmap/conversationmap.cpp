@@ -72,7 +72,7 @@ std::vector<SHOWNBOX> RUN(const std::vector<std::int32_t> &answers) {
 
 } // namespace
 
-std::int32_t MESSAGEBOX(const std::string &, const std::string &LPTEXT, std::uint32_t UTYPE) {
+std::int32_t MESSAGEBOX(const char *, const char *LPTEXT, std::uint32_t UTYPE) {
     SHOWN.push_back({"", LPTEXT, UTYPE});
     if ((UTYPE & MB_TYPEMASK) == MB_OK)
         return IDOK;

@@ -4,8 +4,7 @@
 #include "qtbox.h"
 #include "terminalbox.h"
 
-std::int32_t MESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
-                        std::uint32_t UTYPE) {
+std::int32_t MESSAGEBOX(const char *LPCAPTION, const char *LPTEXT, std::uint32_t UTYPE) {
     static const bool graphical = QTDISPLAYAVAILABLE();
     return graphical ? QTMESSAGEBOX(LPCAPTION, LPTEXT, UTYPE)
                      : TERMINALMESSAGEBOX(LPCAPTION, LPTEXT, UTYPE);

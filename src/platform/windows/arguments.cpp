@@ -4,10 +4,13 @@
 
 #include <windows.h>
 
+#include <memory>
+
 ARGUMENTS PLATFORMARGUMENTS(int, char **) {
     const wchar_t *line = GetCommandLineW();
-    std::u16string copy;
-    if (line != nullptr)
-        copy.assign(line, line + lstrlenW(line));
-    return ARGUMENTSFROMCOMMANDLINE(copy);
+    const std::size_t size = line != nullptr ? static_cast<std::size_t>(lstrlenW(line)) : 0;
+    const std::unique_ptr<char16_t[]> copy(new char16_t[size]);
+    for (std::size_t i = 0; i < size; ++i)
+        copy[i] = static_cast<char16_t>(line[i]);
+    return ARGUMENTSFROMCOMMANDLINE({copy.get(), size});
 }

@@ -5,11 +5,21 @@
 
 #include <windows.h>
 
-std::int32_t MESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
-                        std::uint32_t UTYPE) {
-    const std::wstring caption = WIDEFROMUTF8(LPCAPTION);
-    const std::wstring text = WIDEFROMUTF8(LPTEXT);
-    // c_str() of an empty string is a pointer to an empty string, never null:
-    // a null caption would make the platform show its default title.
-    return MessageBoxW(nullptr, text.c_str(), caption.c_str(), UTYPE);
+#include <memory>
+#include <string_view>
+
+namespace {
+
+std::unique_ptr<wchar_t[]> WIDE(std::string_view TEXT) {
+    std::unique_ptr<wchar_t[]> wide(new wchar_t[TEXT.size() + 1]);
+    WIDEFROMUTF8(TEXT, wide.get());
+    return wide;
+}
+
+} // namespace
+
+std::int32_t MESSAGEBOX(const char *LPCAPTION, const char *LPTEXT, std::uint32_t UTYPE) {
+    // An empty caption stays an empty string, never null: a null caption
+    // would make the platform show its default title.
+    return MessageBoxW(nullptr, WIDE(LPTEXT).get(), WIDE(LPCAPTION).get(), UTYPE);
 }

@@ -2,16 +2,13 @@
 
 #include <windows.h>
 
-std::wstring WIDEFROMUTF8(const std::string &TEXT) {
-    if (TEXT.empty())
-        return {};
+std::size_t WIDEFROMUTF8(std::string_view TEXT, wchar_t *WIDE) {
     const int size = static_cast<int>(TEXT.size());
-    // First ask for the size, then convert into a buffer of exactly that size.
-    const int needed = MultiByteToWideChar(CP_UTF8, 0, TEXT.data(), size, nullptr, 0);
-    if (needed <= 0)
-        return {};
-    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, 0, TEXT.data(), size, wide.data(), needed) != needed)
-        return {};
-    return wide;
+    const int room = size + 1;
+    const int written =
+        size > 0 ? MultiByteToWideChar(CP_UTF8, 0, TEXT.data(), size, WIDE, room) : 0;
+    const std::size_t length =
+        written > 0 && written < room ? static_cast<std::size_t>(written) : 0;
+    WIDE[length] = L'\0';
+    return length;
 }
