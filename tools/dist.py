@@ -5,9 +5,9 @@ Windows program's zip, and SHA256SUMS over both.
     dist.py --exe build/windows/Boltomozg.exe --out build/dist
 
 The package is built by dpkg-buildpackage from a clean copy of the tree (the
-files that git tracks, as the working tree has them), so that nothing of build/
-gets in. The same sources give the same bytes: the package's time stamps come
-from debian/changelog through SOURCE_DATE_EPOCH, and so do the zip's.
+working tree's files but those git ignores), so that nothing of build/ gets in.
+The same sources give the same bytes: the package's time stamps come from
+debian/changelog through SOURCE_DATE_EPOCH, and so do the zip's.
 DEB_BUILD_OPTIONS is passed on (nocheck leaves out the build's own check).
 """
 import argparse
@@ -39,8 +39,9 @@ def product_version():
 
 
 def tracked_files():
-    """The tree's files as a clean clone has them; outside git, all but build/."""
-    listed = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z"], capture_output=True)
+    """The tree's files but those git ignores; outside git, all but build/."""
+    listed = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others",
+                             "--exclude-standard"], capture_output=True)
     if listed.returncode == 0:
         return [name for name in listed.stdout.decode().split("\0")
                 if name and os.path.lexists(os.path.join(SOURCE, name))]

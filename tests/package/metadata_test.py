@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""What desktops, software centres and man read of the program: the desktop
+entry, the AppStream metadata and the manual, each valid and saying in English
+and in Russian what it must.
+
+    metadata_test.py SOURCE_DIR
+"""
+import os
+import re
+import subprocess
+import sys
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+SOURCE = sys.argv.pop(1) if len(sys.argv) > 1 else "."
+RES = os.path.join(SOURCE, "res")
+ENTRY = os.path.join(RES, "boltomozg.desktop")
+METAINFO_ID = "io.github.boltomozg.boltomozg"
+METAINFO = os.path.join(RES, f"{METAINFO_ID}.metainfo.xml")
+LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+CYRILLIC = re.compile("[а-яё]", re.I)
+
+
+def run(*command, **kwargs):
+    return subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                          **kwargs)
+
+
+class DesktopEntry(unittest.TestCase):
+    def setUp(self):
+        with open(ENTRY, encoding="utf-8") as f:
+            self.fields = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
+
+    def test_it_is_valid(self):
+        done = run("desktop-file-validate", ENTRY)
+        self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
+
+    def test_names_and_words_in_both_languages(self):
+        self.assertEqual(self.fields["Name"], "Boltomozg")
+        self.assertEqual(self.fields["Name[ru]"], "Болтомозг")
+        for key in ("GenericName", "Comment", "Keywords"):
+            english, russian = self.fields[key], self.fields[f"{key}[ru]"]
+            self.assertRegex(english, r"^[\x20-\x7e]+$", f"{key}: English")
+            self.assertRegex(russian, CYRILLIC, f"{key}[ru]: Russian")
+            for text in (english, russian):
+                self.assertNotIn("Windows", text, f"{key}: a Linux desktop's entry")
+        for key in ("Keywords", "Keywords[ru]"):
+            self.assertGreater(len(self.fields[key].rstrip(";").split(";")), 1, key)
+
+    def test_filed_with_the_small_amusements(self):
+        self.assertEqual(self.fields["Categories"].rstrip(";").split(";"), ["Game", "Amusement"])
+
+
+class Metainfo(unittest.TestCase):
+    def setUp(self):
+        self.root = ElementTree.parse(METAINFO).getroot()
+
+    def test_it_validates_without_a_remark(self):
+        done = run("appstreamcli", "validate", "--no-net", "--pedantic", METAINFO)
+        self.assertEqual(done.returncode, 0, done.stdout)
+        self.assertEqual(done.stdout.strip(), "✔ Validation was successful.")
+
+    def test_what_a_software_centre_shows(self):
+        self.assertEqual(self.root.get("type"), "desktop-application")
+        self.assertEqual(self.root.findtext("id"), METAINFO_ID)
+        for tag in ("name", "summary", "description/p"):
+            texts = {element.get(LANG): element.text for element in self.root.findall(tag)}
+            self.assertEqual(set(texts), {None, "ru"}, tag)
+            self.assertNotRegex(texts[None], CYRILLIC, f"{tag}: English")
+            self.assertRegex(texts["ru"], CYRILLIC, f"{tag}: Russian")
+        self.assertEqual(self.root.findtext("name[@{http://www.w3.org/XML/1998/namespace}lang]"),
+                         "Болтомозг")
+        image = self.root.find("screenshots/screenshot[@type='default']/image")
+        self.assertRegex(image.text, r"^https://\S+\.png$")
+        self.assertEqual(self.root.find("content_rating").get("type"), "oars-1.1")
+
+    def test_it_launches_the_entry_that_is_installed(self):
+        launchable = self.root.find("launchable[@type='desktop-id']")
+        self.assertEqual(launchable.text, os.path.basename(ENTRY))
+        self.assertEqual(self.root.findtext("provides/binary"), "boltomozg")
+
+
+class Manual(unittest.TestCase):
+    def test_it_renders_without_a_warning_and_tells_what_it_must(self):
+        page = run("man", "--warnings", "-l", os.path.join(RES, "boltomozg.6"),
+                   env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+        self.assertEqual((page.returncode, page.stderr), (0, ""))
+        sections = re.findall(r"^([A-Z][A-Z ]+)$", page.stdout, re.M)
+        self.assertEqual(sections, ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS",
+                                    "EXIT STATUS", "ENVIRONMENT"])
+        text = re.sub(r"\s+", " ", page.stdout)
+        for words in ("/?, /help", "Desktop boxes", "Terminal boxes", "Enter", "Esc",
+                      "0 The conversation", "217 The program failed", "“Error”"):
+            self.assertIn(words, text)
+
+
+if __name__ == "__main__":
+    unittest.main()
