@@ -190,14 +190,16 @@ class Dist(unittest.TestCase):
         self.assertEqual(installed_state(), "not-installed",
                          f"a {PACKAGE} package is installed already (from a run cut short?): "
                          f"apt-get purge {PACKAGE}")
-        apt = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        # Another apt at work (an upgrade, say) is waited for, not failed on.
+        apt = ["apt-get", "-y", "-o", "DPkg::Lock::Timeout=60"]
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
         try:
-            done = run(["apt-get", "install", "-y", "--no-install-recommends",
-                        os.path.abspath(self.deb)], env=apt)
+            done = run([*apt, "install", "--no-install-recommends", os.path.abspath(self.deb)],
+                       env=env)
             self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
             self.check_installed()
         finally:
-            purged = run(["apt-get", "purge", "-y", PACKAGE], env=apt)
+            purged = run([*apt, "purge", PACKAGE], env=env)
         self.assertEqual(purged.returncode, 0, purged.stdout + purged.stderr)
         self.assertEqual(installed_state(), "not-installed")
         self.check_nothing_left()
