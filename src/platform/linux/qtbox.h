@@ -1,14 +1,11 @@
-// A message box as a Qt dialog, for a Linux desktop.
+// A message box as a Qt dialog, for a Linux desktop: the Qt module's code
+// (qtmodule.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 class QApplication;
-
-// Whether a Qt dialog can be shown here: a display that opens, or a Qt
-// platform that needs none (such as offscreen) chosen in the environment.
-bool QTDISPLAYAVAILABLE();
 
 // The one application object of the run, made on first use.
 QApplication &QTAPPLICATION();

@@ -1,0 +1,23 @@
+// The Qt boxes as a module of their own, libboltomozg-qt.so, which the
+// program loads only when a display opens: without one no Qt library is
+// mapped, and the program runs where Qt is not installed at all.
+#pragma once
+
+#include <cstdint>
+
+// What the module gives the program: one table, found by its name.
+struct QTMODULE {
+    // Makes Qt's application object, and with it Qt's own connection to the
+    // display.
+    void (*START)();
+    // As MESSAGEBOX.
+    std::int32_t (*MESSAGEBOX)(const char *LPCAPTION, const char *LPTEXT, std::uint32_t UTYPE);
+};
+
+constexpr char QTMODULEFILE[] = "libboltomozg-qt.so";
+constexpr char QTMODULETABLE[] = "BOLTOMOZGQTMODULE";
+
+// The module, loaded on first use from beside the program (its build
+// folder) or else from where it is installed; null, with one line on
+// standard error that says why, where it is missing or broken.
+const QTMODULE *LOADQTMODULE();
