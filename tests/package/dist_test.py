@@ -28,8 +28,12 @@ PACKAGE = "boltomozg"
 # lintian's tags that may stay: this one matters only to Debian's own archive.
 ALLOWED_TAGS = {"initial-upload-closes-no-bugs"}
 SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+MULTIARCH = subprocess.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], check=True,
+                           capture_output=True, text=True).stdout.strip()
+QT_MODULE = f"usr/lib/{MULTIARCH}/boltomozg/libboltomozg-qt.so"
 FILES = {
     "usr/games/boltomozg",
+    QT_MODULE,
     "usr/share/applications/boltomozg.desktop",
     "usr/share/doc/boltomozg/changelog.Debian.gz",
     "usr/share/doc/boltomozg/copyright",
@@ -56,6 +60,20 @@ def version_string(key):
         return dict(line.rstrip("\n").split("\t", 1) for line in f if "\t" in line)[key]
 
 
+def without_display():
+    return {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+
+
+def maps(pid):
+    """The files in a process's memory map; none once it has ended."""
+    try:
+        with open(f"/proc/{pid}/maps") as f:
+            return {line.split(maxsplit=5)[-1].strip() for line in f if "/" in line}
+    except OSError:
+        return set()
+
+
 def installed_state():
     """dpkg's word for the package's state: 'not-installed' when it knows none."""
     done = run(["dpkg-query", "-W", "-f=${db:Status-Status}", PACKAGE])
@@ -67,10 +85,8 @@ class Terminal(Screen):
 
     def __init__(self, *command):
         self.master, slave = pty.openpty()
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         self.process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave,
-                                        env=env, start_new_session=True)
+                                        env=without_display(), start_new_session=True)
         os.close(slave)
 
     def wait(self):
@@ -150,19 +166,21 @@ class Dist(unittest.TestCase):
         self.assertEqual(fields["Section"], "games")
         with tempfile.TemporaryDirectory() as unpacked:
             run(["dpkg-deb", "-x", self.deb, unpacked], check=True)
-            program = os.path.join(unpacked, "usr/games/boltomozg")
-            with open(program, "rb") as f:
-                data = f.read()
-            # No path of the build folder, of the tree's copy or of the sources.
-            for path in ("obj-x86_64-linux-gnu", "boltomozg-dist-", os.path.abspath(SOURCE)):
-                self.assertNotIn(path.encode(), data)
-            # Every library the program needs comes from a package it depends on.
-            depends = {d.split()[0] for d in fields["Depends"].split(",")}
-            needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]",
-                                run(["readelf", "-d", program], check=True).stdout)
+            needed = set()
+            for elf in ("usr/games/boltomozg", QT_MODULE):
+                with open(os.path.join(unpacked, elf), "rb") as f:
+                    data = f.read()
+                # No path of the build folder, of the tree's copy or of the sources.
+                for path in (f"obj-{MULTIARCH}", "boltomozg-dist-", os.path.abspath(SOURCE)):
+                    self.assertNotIn(path.encode(), data, elf)
+                needed |= set(re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run(
+                    ["readelf", "-d", os.path.join(unpacked, elf)], check=True).stdout))
+            # Every library the program and its module need comes from a
+            # package it depends on.
             self.assertIn("libQt6Widgets.so.6", needed)
+            depends = {d.split()[0] for d in fields["Depends"].split(",")}
             known = run(["ldconfig", "-p"], check=True).stdout
-            for library in needed:
+            for library in sorted(needed):
                 found = re.search(rf"^\s+{re.escape(library)} \(libc6,x86-64\) => (\S+)$",
                                   known, re.M)
                 self.assertTrue(found, library)
@@ -211,6 +229,26 @@ class Dist(unittest.TestCase):
         t.expect("[OK]")
         t.press("\r")
         self.assertEqual(t.wait(), 0)
+
+        # Where a display opens (Qt's offscreen platform stands for one), the
+        # installed program loads its installed Qt module.
+        master, slave = pty.openpty()
+        process = subprocess.Popen(["/usr/games/boltomozg"], stdin=slave, stdout=slave,
+                                   stderr=subprocess.PIPE, start_new_session=True,
+                                   env=dict(without_display(), QT_QPA_PLATFORM="offscreen"))
+        os.close(slave)
+        try:
+            deadline = time.monotonic() + TIMEOUT
+            while "/" + QT_MODULE not in maps(process.pid) and process.poll() is None \
+                    and time.monotonic() < deadline:
+                time.sleep(0.01)
+            loaded = "/" + QT_MODULE in maps(process.pid)
+        finally:
+            process.terminate()
+            errors = process.communicate(timeout=TIMEOUT)[1].decode()
+            os.close(master)
+        self.assertTrue(loaded, errors)
+        self.assertNotIn("no Qt boxes", errors)
 
         # The menu's entry starts the installed program on a desktop user's PATH.
         with open("/usr/share/applications/boltomozg.desktop", encoding="utf-8") as f:
