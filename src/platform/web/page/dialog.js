@@ -1,0 +1,206 @@
+'use strict';
+// The program's message box as a modal page dialog, one at a time, with the
+// rules of the Windows and Qt boxes: the buttons in the program's order with
+// a mnemonic each, the first one default and focused; Enter and Space press
+// the focused button, Tab and Shift+Tab go round the buttons, a mnemonic
+// letter (with or without Alt) presses its button; Esc and the close control
+// give what the program says they give, and nothing on the boxes where they
+// give nothing. The text is set as text, never read as markup.
+const boltomozg = (() => {
+  const WORDS = {
+    en: {
+      buttons: { 1: 'OK', 2: 'Cancel', 3: 'Abort', 4: 'Retry', 5: 'Ignore', 6: 'Yes', 7: 'No' },
+      close: 'Close',
+      icons: { stop: 'Error', question: 'Question', exclamation: 'Warning', information: 'Information' },
+    },
+    ru: {
+      buttons: {
+        1: 'ОК', 2: 'Отмена', 3: 'Прервать', 4: 'Повторить', 5: 'Пропустить', 6: 'Да', 7: 'Нет',
+      },
+      close: 'Закрыть',
+      icons: { stop: 'Ошибка', question: 'Вопрос', exclamation: 'Внимание', information: 'Сведения' },
+    },
+  };
+  // Russian where the browser prefers it to English, English otherwise.
+  const preferred = (navigator.languages || [navigator.language || ''])
+    .map((tag) => tag.toLowerCase().split('-')[0])
+    .find((tag) => tag in WORDS);
+  const language = preferred || 'en';
+  const words = WORDS[language];
+
+  // The icon in bits 4-7 of the style word; none for 0. Drawn on a 32-unit grid.
+  const ICONS = {
+    0x10: ['stop', '<circle cx="16" cy="16" r="15" fill="#d32f2f"/>' +
+      '<path d="M10.5 10.5l11 11m0-11l-11 11" stroke="#fff" stroke-width="3.4" ' +
+      'stroke-linecap="round"/>'],
+    0x20: ['question', '<circle cx="16" cy="16" r="15" fill="#1e66c8"/>' +
+      '<path d="M11.6 12.4a4.4 4.4 0 1 1 6.6 3.8c-1.5.9-2.2 1.7-2.2 3.4v.6" stroke="#fff" ' +
+      'stroke-width="3.2" fill="none" stroke-linecap="round"/><circle cx="16" cy="24.2" r="2" ' +
+      'fill="#fff"/>'],
+    0x30: ['exclamation', '<path d="M16 2.5L30.5 28.5h-29z" fill="#f7c325" stroke="#9a7400" ' +
+      'stroke-width="1.5" stroke-linejoin="round"/><path d="M16 11v9" stroke="#222" ' +
+      'stroke-width="3.2" stroke-linecap="round"/><circle cx="16" cy="24.3" r="1.9" fill="#222"/>'],
+    0x40: ['information', '<circle cx="16" cy="16" r="15" fill="#1e66c8"/>' +
+      '<circle cx="16" cy="9.4" r="2.2" fill="#fff"/><path d="M16 14.5v9.5" stroke="#fff" ' +
+      'stroke-width="3.4" stroke-linecap="round"/>'],
+  };
+  const SVG = 'http://www.w3.org/2000/svg';
+  const CROSS = '<path d="M9 9l14 14m0-14L9 23" stroke="currentColor" stroke-width="2.4" ' +
+    'stroke-linecap="round"/>';
+
+  function element(tag, className, text) {
+    const made = document.createElement(tag);
+    if (className) made.className = className;
+    if (text !== undefined) made.textContent = text;
+    return made;
+  }
+
+  function picture(drawing, className) {
+    const svg = document.createElementNS(SVG, 'svg');
+    svg.setAttribute('viewBox', '0 0 32 32');
+    svg.setAttribute('class', className);
+    svg.innerHTML = drawing; // our own constant drawing, never the program's text
+    return svg;
+  }
+
+  // The label with its mnemonic underlined: the first letter that no
+  // earlier button took, as on the Qt boxes.
+  function labelled(button, label, taken) {
+    const letters = [...label];
+    const at = letters.findIndex((c) => /[\p{L}\p{N}]/u.test(c) && !taken.has(c.toLowerCase()));
+    if (at < 0) {
+      button.textContent = label;
+      return null;
+    }
+    const mnemonic = letters[at].toLowerCase();
+    taken.add(mnemonic);
+    button.append(letters.slice(0, at).join(''), element('u', '', letters[at]),
+      letters.slice(at + 1).join(''));
+    button.setAttribute('aria-keyshortcuts', 'Alt+' + letters[at].toUpperCase());
+    return mnemonic;
+  }
+
+  let serial = 0;
+
+  function open(caption, text, style, results, escape) {
+    return new Promise((resolve) => {
+      const id = 'box' + ++serial;
+      const dialog = element('dialog', 'box');
+      dialog.setAttribute('role', 'alertdialog');
+      dialog.setAttribute('aria-modal', 'true');
+      dialog.setAttribute('aria-labelledby', id + '-caption');
+      dialog.setAttribute('aria-describedby', id + '-text');
+
+      const bar = element('div', 'titlebar');
+      const title = element('h2', 'caption', caption);
+      title.id = id + '-caption';
+      const close = element('button', 'close');
+      close.type = 'button';
+      close.tabIndex = -1; // Esc is its key; Tab goes round the answers
+      close.setAttribute('aria-label', words.close);
+      close.setAttribute('aria-keyshortcuts', 'Escape');
+      close.disabled = !escape;
+      close.append(picture(CROSS, 'cross'));
+      bar.append(title, close);
+
+      const content = element('div', 'content');
+      const icon = ICONS[style & 0xf0];
+      if (icon) {
+        const drawn = picture(icon[1], 'icon');
+        drawn.setAttribute('role', 'img');
+        drawn.setAttribute('aria-label', words.icons[icon[0]]);
+        drawn.dataset.icon = icon[0];
+        content.append(drawn);
+      }
+      const message = element('p', 'text', text);
+      message.id = id + '-text';
+      content.append(message);
+
+      const row = element('div', 'buttons');
+      row.lang = language;
+      const taken = new Set();
+      const buttons = results.map((result, index) => {
+        const button = element('button', index === 0 ? 'default' : '');
+        button.type = 'button';
+        const mnemonic = labelled(button, words.buttons[result] || String(result), taken);
+        button.addEventListener('click', () => finish(result));
+        row.append(button);
+        return { button, result, mnemonic };
+      });
+      dialog.append(bar, content, row);
+
+      let done = false;
+      function finish(result) {
+        if (done) return;
+        done = true;
+        document.removeEventListener('keydown', onKey, true);
+        dialog.close();
+        dialog.remove();
+        resolve(result);
+      }
+      close.addEventListener('click', () => escape && finish(escape));
+
+      // Keys are read on the whole document while the box is up: whatever
+      // the browser would do with the ones that the box takes, it does not.
+      function onKey(event) {
+        if (event.ctrlKey || event.metaKey) return;
+        const focused = Math.max(0, buttons.findIndex((b) => b.button === document.activeElement));
+        let answer = null;
+        if (event.key === 'Escape') {
+          answer = escape;
+        } else if (event.key === 'Enter' || event.key === ' ') {
+          answer = buttons[focused].result;
+        } else if (event.key === 'Tab') {
+          const step = event.shiftKey ? buttons.length - 1 : 1;
+          buttons[(focused + step) % buttons.length].button.focus();
+          answer = 0;
+        } else {
+          // The letter as typed; with Alt some systems type another character,
+          // so there the Latin letter of the key counts too.
+          const typed = event.key.toLowerCase();
+          const latin = /^Key[A-Z]$/.test(event.code) ? event.code.slice(3).toLowerCase() : '';
+          const chosen = buttons.find((b) => b.mnemonic &&
+            (b.mnemonic === typed || (event.altKey && b.mnemonic === latin)));
+          if (!chosen) return;
+          answer = chosen.result;
+        }
+        event.preventDefault();
+        event.stopPropagation();
+        // A held key answers one box, not the ones after it.
+        if (answer && !event.repeat) finish(answer);
+      }
+      document.addEventListener('keydown', onKey, true);
+      // The focus stays on the buttons: a click beside them, or on the close
+      // control where it does nothing, gives it back to the button that had it.
+      let focusedButton = buttons[0].button;
+      dialog.addEventListener('focusin', (event) => {
+        if (buttons.some((b) => b.button === event.target)) focusedButton = event.target;
+        else if (event.target !== close || close.disabled) focusedButton.focus();
+      });
+      // A close request that is not a key (a phone's back gesture) acts as Esc;
+      // where Esc gives nothing the box stays, and it comes back should the
+      // browser close it all the same.
+      dialog.addEventListener('cancel', (event) => {
+        event.preventDefault();
+        if (escape) finish(escape);
+      });
+      dialog.addEventListener('close', () => {
+        if (!done) dialog.showModal();
+      });
+
+      document.body.append(dialog);
+      dialog.showModal();
+      buttons[0].button.focus();
+    });
+  }
+
+  // One box at a time: a box asked for while another is up waits for it.
+  let queue = Promise.resolve();
+  function showDialog(caption, text, style, results, escape) {
+    const shown = queue.then(() => open(caption, text, style, results, escape));
+    queue = shown;
+    return shown;
+  }
+
+  return { language, showDialog };
+})();

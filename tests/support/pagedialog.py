@@ -1,0 +1,90 @@
+"""The program's page as a user and a screen reader see it: the dialog up
+now, read back from the page (its caption and text through the elements
+that aria-labelledby and aria-describedby name, its icon, its buttons in
+order with their mnemonics, the close control), and the end of the run."""
+
+# Resolves with the first open dialog that is not the one read last, or with
+# the end of the run (the exit code on the root element). Event-driven: a
+# MutationObserver, no polling.
+_NEXT = r"""
+new Promise((resolve) => {
+  const read = (dialog) => {
+    const named = (attribute) => {
+      const found = document.getElementById(dialog.getAttribute(attribute) || '');
+      return found ? found.textContent : null;
+    };
+    const all = [...dialog.querySelectorAll('button')];
+    const close = all.filter((b) => b.hasAttribute('aria-label') && !b.textContent.trim());
+    const answers = all.filter((b) => !close.includes(b));
+    const icon = dialog.querySelector('[data-icon]');
+    const text = document.getElementById(dialog.getAttribute('aria-describedby') || '');
+    return {
+      tag: dialog.tagName.toLowerCase(),
+      role: dialog.getAttribute('role'),
+      modal: dialog.matches(':modal'),
+      caption: named('aria-labelledby'),
+      text: named('aria-describedby'),
+      textElements: text ? text.childElementCount : null,
+      icon: icon ? icon.dataset.icon : null,
+      iconName: icon ? icon.getAttribute('aria-label') : null,
+      buttons: answers.map((b) => ({
+        label: b.textContent,
+        mnemonic: b.querySelector('u') ? b.querySelector('u').textContent : null,
+        disabled: b.disabled,
+      })),
+      focused: answers.indexOf(document.activeElement),
+      close: close.map((b) => ({ name: b.getAttribute('aria-label'), disabled: b.disabled })),
+    };
+  };
+  const check = () => {
+    const dialog = document.querySelector('dialog[open]');
+    if (dialog && dialog !== window.__boltomozgRead) {
+      window.__boltomozgRead = dialog;
+      resolve({ box: read(dialog), at: performance.now() });
+      return true;
+    }
+    const code = document.documentElement.dataset.exitCode;
+    if (!dialog && code !== undefined) {
+      resolve({ exitCode: code, at: performance.now() });
+      return true;
+    }
+    return false;
+  };
+  if (!check()) {
+    const watch = new MutationObserver(() => check() && watch.disconnect());
+    watch.observe(document.documentElement, { subtree: true, childList: true, attributes: true });
+  }
+})
+"""
+
+# After two frames: is the dialog read last still up, and no other one?
+_SAME = r"""
+new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
+  const open = [...document.querySelectorAll('dialog[open]')];
+  resolve(open.length === 1 && open[0] === window.__boltomozgRead &&
+          document.documentElement.dataset.exitCode === undefined);
+})))
+"""
+
+
+def next_box(page):
+    """The next dialog as a dict (see _NEXT), or None when the run ended
+    instead (see exit_code)."""
+    return page.evaluate(_NEXT).get("box")
+
+
+def next_box_timed(page):
+    """The next dialog (or None) and the page's clock when it was there,
+    in milliseconds since the navigation began."""
+    seen = page.evaluate(_NEXT)
+    return seen.get("box"), seen["at"]
+
+
+def exit_code(page):
+    """The exit code that the page shows, None while the program runs."""
+    return page.evaluate("document.documentElement.dataset.exitCode")
+
+
+def same_box(page):
+    """Whether the dialog read last is still the one up, two frames on."""
+    return page.evaluate(_SAME)
