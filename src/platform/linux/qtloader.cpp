@@ -17,12 +17,11 @@ std::string PROGRAMFOLDER() {
     return path.substr(0, path.rfind('/') + 1);
 }
 
-const QTMODULE *LOAD() {
+// The module's table, or null with WHY said.
+const QTMODULE *OPEN(std::string &WHY) {
     const std::string folder = PROGRAMFOLDER();
     if (folder.empty()) {
-        std::fputs("boltomozg: no Qt boxes, the boxes are in the terminal: the program's folder "
-                   "is unknown (/proc/self/exe)\n",
-                   stderr);
+        WHY = "the program's folder is unknown (/proc/self/exe)";
         return nullptr;
     }
     // Beside the program in its build folder; installed, where the install
@@ -30,25 +29,29 @@ const QTMODULE *LOAD() {
     const std::string beside = folder + QTMODULEFILE;
     const std::string installed = folder + QTMODULEFROMPROGRAM + "/" + QTMODULEFILE;
     const std::string &path = access(beside.c_str(), F_OK) == 0 ? beside : installed;
-    std::string why;
     if (access(path.c_str(), F_OK) != 0) {
-        why = "the Qt module is not installed (" + installed + ")";
-    } else if (void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        if (void *table = dlsym(module, QTMODULETABLE))
-            return static_cast<const QTMODULE *>(table);
-        why = path + " has no " + QTMODULETABLE;
-        dlclose(module);
-    } else {
-        why = dlerror();
+        WHY = "the Qt module is not installed (" + installed + ")";
+        return nullptr;
     }
-    std::fprintf(stderr, "boltomozg: no Qt boxes, the boxes are in the terminal: %s\n",
-                 why.c_str());
+    void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        WHY = dlerror();
+        return nullptr;
+    }
+    if (void *table = dlsym(module, QTMODULETABLE))
+        return static_cast<const QTMODULE *>(table);
+    WHY = path + " has no " + QTMODULETABLE;
+    dlclose(module);
     return nullptr;
 }
 
 } // namespace
 
 const QTMODULE *LOADQTMODULE() {
-    static const QTMODULE *const module = LOAD();
+    std::string why;
+    const QTMODULE *module = OPEN(why);
+    if (module == nullptr)
+        std::fprintf(stderr, "boltomozg: no Qt boxes, the boxes are in the terminal: %s\n",
+                     why.c_str());
     return module;
 }

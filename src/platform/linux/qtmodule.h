@@ -17,7 +17,7 @@ struct QTMODULE {
 constexpr char QTMODULEFILE[] = "libboltomozg-qt.so";
 constexpr char QTMODULETABLE[] = "BOLTOMOZGQTMODULE";
 
-// The module, loaded on first use from beside the program (its build
-// folder) or else from where it is installed; null, with one line on
-// standard error that says why, where it is missing or broken.
+// Loads the module from beside the program (its build folder), or else from
+// where it is installed; null, with one line on standard error that says
+// why, where it is missing or broken.
 const QTMODULE *LOADQTMODULE();
