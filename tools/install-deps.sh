@@ -9,6 +9,7 @@
 #   docs   draw the pictures in docs/
 #   bench  run the benchmarks
 #   dist   build and check the Debian package and the release files (make dist)
+#   web    build the program for the browser and test it in headless Chromium
 # Idempotent: when everything is there already it only checks and returns.
 set -eu
 
@@ -22,8 +23,9 @@ packages() {
     docs) echo graphviz imagemagick xvfb xdotool python3-xlib wine wine32:i386 ;;
     bench) echo zenity xvfb xdotool python3-xlib python3-pefile wine wine32:i386 ;;
     dist) echo build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db ;;
+    web) echo cmake make python3 emscripten nodejs chromium python3-websocket ;;
     *)
-        echo "install-deps.sh: no group '$1' (run, exe, test, docs, bench, dist)" >&2
+        echo "install-deps.sh: no group '$1' (run, exe, test, docs, bench, dist, web)" >&2
         exit 2
         ;;
     esac
