@@ -254,15 +254,18 @@ class Page:
                 expression[:200]))
         return result["result"].get("value")
 
-    def key(self, name, modifiers=0):
+    def key(self, name, modifiers=0, repeats=0):
         """Presses and releases a key: a named one (Enter, Space, Tab, Escape)
-        or a letter; `modifiers` as the protocol counts them (ALT, SHIFT)."""
+        or a letter; `modifiers` as the protocol counts them (ALT, SHIFT).
+        A key held down comes `repeats` more times before it is released."""
         key, code, windows, text = key_event(name)
         down = {"type": "keyDown", "key": key, "code": code, "windowsVirtualKeyCode": windows,
                 "nativeVirtualKeyCode": windows, "modifiers": modifiers}
         if text and not modifiers & ALT:
             down["text"] = down["unmodifiedText"] = text
         self.send("Input.dispatchKeyEvent", down)
+        for _ in range(repeats):
+            self.send("Input.dispatchKeyEvent", dict(down, autoRepeat=True))
         self.send("Input.dispatchKeyEvent", dict(down, type="keyUp", text="",
                                                  unmodifiedText=""))
 

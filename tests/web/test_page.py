@@ -186,7 +186,7 @@ class Keys(PageTest):
         ("YesNo", "Shift+N", "No"), ("YesNo", "Escape", None),
         ("YesNo", "Escape Escape Escape", None), ("YesNo", "close", None),
         ("YesNo", "Escape Tab Enter", "No"), ("YesNo", "click:No", "No"),
-        ("YesNo", "tap:No", "No"), ("YesNo", "x", None),
+        ("YesNo", "tap:No", "No"), ("YesNo", "x", None), ("YesNo", "hold:Enter", "Yes"),
         ("AbortRetryIgnore", "Enter", "Abort"), ("AbortRetryIgnore", "Space", "Abort"),
         ("AbortRetryIgnore", "Tab Enter", "Retry"),
         ("AbortRetryIgnore", "Tab Tab Enter", "Ignore"),
@@ -200,8 +200,12 @@ class Keys(PageTest):
     ]
 
     def do(self, action):
-        """One thing a user does: keys separated by spaces, a click on the
-        close control, a click or a touch on a button by its English name."""
+        """One thing a user does: keys separated by spaces, a key held down,
+        a click on the close control, a click or a touch on a button by its
+        English name."""
+        if action.startswith("hold:"):
+            self.page.key(action[5:], repeats=3)
+            return
         if action == "close":
             self.page.click("dialog[open] button[aria-label]")
             return
@@ -246,6 +250,7 @@ class Keys(PageTest):
             self.assertIsNone(box, where)
         else:
             self.check_entry(box, following, where)
+            self.assertTrue(pagedialog.same_box(self.page), where + ": answered more than one box")
 
 
 class RussianKeys(Keys):
