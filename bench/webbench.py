@@ -1,0 +1,206 @@
+#!/usr/bin/python3
+"""Benchmarks of the program in the browser beside the least page that shows
+a dialog the same way (bench/web/minimal.cpp: C++ awaiting a <dialog>
+through Asyncify): the bytes of the page, the time from the start of a
+navigation to the first dialog, and from a key press to the next dialog.
+Prints Markdown tables.
+
+    PYTHONPATH=tests/support bench/webbench.py --web build/web --out build/bench-web
+
+Headless Chromium from Debian on a local server (tests/support/browser.py).
+Times are taken in the page, on its own clock (performance.now(), which
+starts with the navigation, and a key event's timeStamp): a dialog is there
+when a MutationObserver sees it open, and on screen when the next
+requestAnimationFrame callback runs, as the frame that shows it is made.
+Navigations are timed with the browser's
+cache off (a first visit) and on (a visit again). The pages take turns in an
+order that rotates from round to round; a figure is a median, a ratio the
+median of the ratios within a round.
+"""
+
+import argparse
+import gzip
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+import browser
+import conversation_table as ct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TABLE = os.path.join(os.path.dirname(HERE), "tests", "conversation.tsv")
+ROUNDS = 21
+WARMUP = 2
+CONVERSATIONS = 9
+PAGE_FILES = ["index.html", "page.css", "dialog.js", "page.js", "boltomozg.js",
+              "boltomozg.wasm"]
+MINIMAL_FILES = ["minimal.html", "minimal.js", "minimal.wasm"]
+# The yardstick's flags: the program's, less what only the program needs
+# (its exceptions, its exit code, its own run-time pieces).
+MINIMAL_FLAGS = ["-Os", "-sASYNCIFY", "-sENVIRONMENT=web", "-sFILESYSTEM=0",
+                 "-sDYNAMIC_EXECUTION=0", "-sALLOW_MEMORY_GROWTH", "-sMALLOC=emmalloc"]
+
+# Installed before any of a page's scripts run: the page's clock at each key
+# press, before the page's own handlers see it, and for each dialog that
+# opens the clock then, the last key press before, and the clock when the
+# frame that shows it is made (its requestAnimationFrame callback).
+CLOCK = r"""
+window.__bench = { key: null, last: null, dialogs: [], notify: null };
+addEventListener('keydown', (e) => { __bench.key = e.timeStamp; }, true);
+new MutationObserver(() => {
+  const dialog = document.querySelector('dialog[open]');
+  if (!dialog || dialog === __bench.last) return;
+  __bench.last = dialog;
+  const seen = { there: performance.now(), key: __bench.key };
+  __bench.dialogs.push(seen);
+  requestAnimationFrame(() => {
+    seen.frame = performance.now();
+    if (__bench.notify) __bench.notify();
+  });
+}).observe(document, { subtree: true, childList: true, attributes: true });
+"""
+# The dialog of the given number, once it is on screen.
+DIALOG = r"""
+new Promise((resolve) => {
+  const check = () => {
+    const seen = __bench.dialogs[%d];
+    if (seen && seen.frame !== undefined) resolve(seen);
+    else __bench.notify = check;
+  };
+  check();
+})
+"""
+
+
+def build_minimal(out):
+    """The yardstick, built with Debian's emscripten into `out`."""
+    os.makedirs(out, exist_ok=True)
+    shutil.copy(os.path.join(HERE, "web", "minimal.html"), out)
+    env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
+    subprocess.run(["em++", "-std=c++20", os.path.join(HERE, "web", "minimal.cpp"),
+                    *MINIMAL_FLAGS, "-o", os.path.join(out, "minimal.js")],
+                   check=True, env=env)
+
+
+def sizes(folder, files):
+    raw = zipped = 0
+    for name in files:
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        raw += len(data)
+        zipped += len(gzip.compress(data, 9, mtime=0))
+    return raw, zipped
+
+
+def navigate(page, url, cached):
+    page.send("Network.setCacheDisabled", {"cacheDisabled": not cached})
+    page.send("Page.navigate", {"url": url})
+    page.browser.wait_event("Page.domContentEventFired", page.session)
+
+
+def first_dialog(page, url, cached):
+    """Navigation to the first dialog: open, and on screen."""
+    navigate(page, url, cached)
+    seen = page.evaluate(DIALOG % 0)
+    return seen["there"], seen["frame"]
+
+
+def answers(page, url, keys):
+    """Key press to the next dialog, open and on screen, for each key of a run."""
+    navigate(page, url, True)
+    times = []
+    for number, key in enumerate(keys, 1):
+        page.evaluate(DIALOG % (number - 1))
+        page.key(key)
+        seen = page.evaluate(DIALOG % number)
+        times.append((seen["there"] - seen["key"], seen["frame"] - seen["key"]))
+    return times
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--web", required=True, help="the built page (build/web)")
+    parser.add_argument("--out", required=True, help="where the yardstick is built")
+    options = parser.parse_args()
+    started = time.monotonic()
+    build_minimal(options.out)
+
+    table = ct.load(TABLE)
+    way = ct.longest(table)
+    # The answers that bring up another dialog: all but the closing one.
+    keys = ["Enter" if button == table[name].buttons[0] else button[0].lower()
+            for name, button in way[:-1]]
+    pages = {"Boltomozg": "/program/index.html", "minimal": "/minimal/minimal.html"}
+    figures = {name: {"cold": [], "warm": [], "cold frame": [], "warm frame": []}
+               for name in pages}
+    ratios = {"cold": [], "warm": []}
+    with browser.WebServer({"/program/": options.web, "/minimal/": options.out}) as server, \
+            browser.Chromium() as chromium:
+        page = chromium.new_page()
+        page.send("Page.addScriptToEvaluateOnNewDocument", {"source": CLOCK})
+        order = list(pages)
+        for round_number in range(WARMUP + ROUNDS):
+            order = order[1:] + order[:1]
+            seen = {}
+            for name in order:
+                for cached in (False, True):
+                    seen[name, cached] = first_dialog(page, server.url(pages[name][1:]), cached)
+            if round_number < WARMUP:
+                continue
+            for name in pages:
+                for cached, kind in ((False, "cold"), (True, "warm")):
+                    there, frame = seen[name, cached]
+                    figures[name][kind].append(there)
+                    figures[name][kind + " frame"].append(frame)
+            for cached, kind in ((False, "cold"), (True, "warm")):
+                ratios[kind].append(seen["Boltomozg", cached][0] / seen["minimal", cached][0])
+
+        program_answers, minimal_answers = [], []
+        for run in range(CONVERSATIONS + 1):
+            program = answers(page, server.url("program/index.html"), keys)
+            minimal = answers(page, server.url("minimal/minimal.html"), ["Enter"])
+            if run:
+                program_answers += program
+                minimal_answers += minimal
+
+    program_bytes = sizes(options.web, PAGE_FILES)
+    minimal_bytes = sizes(options.out, MINIMAL_FILES)
+    print("### The page's bytes (html, css and js, wasm)\n")
+    print("| page | raw | gzip -9 |")
+    print("|---|---:|---:|")
+    for name, (raw, zipped) in (("Boltomozg", program_bytes), ("minimal", minimal_bytes)):
+        print("| %s | %d | %d |" % (name, raw, zipped))
+    print("| ratio | %.2f | %.2f |" % (
+        program_bytes[0] / minimal_bytes[0], program_bytes[1] / minimal_bytes[1]))
+    print("\nThe program's files, raw and gzip -9: " + ", ".join(
+        "%s %d/%d" % ((name,) + sizes(options.web, [name])) for name in PAGE_FILES))
+
+    print("\n### Navigation to the first dialog (ms, median of %d)\n" % ROUNDS)
+    print("| page | cache off: open | on screen | cache on: open | on screen |")
+    print("|---|---:|---:|---:|---:|")
+    for name in pages:
+        f = figures[name]
+        print("| %s | %.1f | %.1f | %.1f | %.1f |" % (
+            name, median(f["cold"]), median(f["cold frame"]), median(f["warm"]),
+            median(f["warm frame"])))
+    print("| ratio | %.2f | | %.2f | |" % (median(ratios["cold"]), median(ratios["warm"])))
+
+    print("\n### Key press to the next dialog (ms)\n")
+    print("| page | answers | open: median | max | on screen: median | max |")
+    print("|---|---:|---:|---:|---:|---:|")
+    for name, times in (("Boltomozg", program_answers), ("minimal", minimal_answers)):
+        print("| %s | %d | %.2f | %.2f | %.1f | %.1f |" % (
+            name, len(times), median(t[0] for t in times), max(t[0] for t in times),
+            median(t[1] for t in times), max(t[1] for t in times)))
+    print("\n%d s in all." % (time.monotonic() - started), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,33 @@
+#!/usr/bin/python3
+"""The README's picture of the greeting in the browser: the built page in
+headless Chromium with a Russian preference, the first box up.
+
+    screenshot.py --site build/web --out docs/web-b01.png
+"""
+
+import argparse
+
+import browser
+import pagedialog
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--site", required=True, help="the built page's folder")
+    parser.add_argument("--out", required=True, help="the PNG file to write")
+    options = parser.parse_args()
+    with browser.WebServer({"/": options.site}) as server, \
+            browser.Chromium(language="ru-RU") as chromium:
+        page = chromium.new_page(width=720, height=420)
+        page.navigate(server.url("index.html"))
+        box = pagedialog.next_box(page)
+        if box is None or box["focused"] != 0:
+            raise SystemExit("no greeting with its first button focused: %s" % box)
+        # Drawn, with the icon and the page's favicon loaded.
+        page.evaluate("""Promise.all([...document.images].map((i) => i.decode())).then(() =>
+            new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))""")
+        page.screenshot(options.out)
+
+
+if __name__ == "__main__":
+    main()
