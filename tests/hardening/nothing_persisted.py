@@ -102,9 +102,11 @@ class Traced(Screen):
         self.home, self.cwd, traces = self.folders
         self.log = os.path.join(traces, "strace.log")
         environment = {k: v for k, v in os.environ.items()
-                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")
-                       and not k.startswith("XDG_")}
-        environment.update(HOME=self.home, PWD=self.cwd, **(env or {}))
+                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG")
+                       and not k.startswith(("XDG_", "LC_"))}
+        # English boxes, each text on one line: the table's words as they are.
+        environment.update(HOME=self.home, PWD=self.cwd, LANG="C.UTF-8", COLUMNS="1000",
+                           **(env or {}))
         self.master, slave = pty.openpty()
         self.process = subprocess.Popen(
             [STRACE, "-f", "-qq", "-y", "-s", "4096", "-o", self.log, "-e", "trace=" + TRACED,
@@ -149,7 +151,7 @@ class NothingPersisted(unittest.TestCase):
         traced = Traced([PROGRAM, *args])
         for text, key, button in boxes:
             traced.expect(text)
-            traced.expect("(Enter: ")
+            traced.expect("(keys: ")
             traced.press(key)
             traced.expect("-> " + button)
         code, trace, found = traced.finish()
@@ -157,7 +159,7 @@ class NothingPersisted(unittest.TestCase):
         # The trace saw the program: its start and its boxes on the terminal.
         self.assertTrue(re.search(r'execve\("' + re.escape(PROGRAM) + r'", .*\) = 0', trace),
                         "the program's start is not in the trace")
-        self.assertTrue(re.search(r'\bwrite\(1</dev/pts/\d+>, "=== ', trace),
+        self.assertTrue(re.search(r'\bwrite\(1</dev/pts/\d+>, "(\\n)?=== ', trace),
                         "no box written to the terminal in the trace")
         self.assertEqual(found, [])
 

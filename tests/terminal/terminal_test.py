@@ -1,34 +1,145 @@
 #!/usr/bin/python3
-"""The Linux program in a real pseudo-terminal, answered with real keys."""
+"""The Linux program in a real pseudo-terminal, answered with real keys: the
+boxes' layout and words, the keys that press buttons and those that press
+nothing, the terminal's mode through stops and signals, and what the boxes
+give where they cannot be shown."""
+import fcntl
 import os
 import pty
+import re
+import resource
 import signal
 import subprocess
 import sys
 import termios
+import unicodedata
 import unittest
 
+import conversation_table as ct
 from screen import Screen
 
 PROGRAM = os.environ.get("BOLTOMOZG", "build/linux/boltomozg")
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "conversation.tsv")
 TIMEOUT = 20
+CAPTION = ct.PROGRAM_NAME
+RAW = termios.ICANON | termios.ECHO
+CYRILLIC_O = "\u041e"  # looks like the Latin O of OK, is Отмена's letter
+
+# What each button set shows in each language: its labels, left to right,
+# and the hint with the keys that press them.
+BUTTONS = {
+    ("en", 0x0): (["OK"], "(keys: Enter, O/1/Esc)"),
+    ("en", 0x1): (["OK", "Cancel"], "(keys: Enter, O/1, C/2/Esc)"),
+    ("en", 0x2): (["Abort", "Retry", "Ignore"], "(keys: Enter, A/1, R/2, I/3)"),
+    ("en", 0x4): (["Yes", "No"], "(keys: Enter, Y/1, N/2)"),
+    ("ru", 0x0): (["OK"], "(клавиши: Enter, O/1/Esc)"),
+    ("ru", 0x1): (["OK", "Отмена"], f"(клавиши: Enter, O/1, {CYRILLIC_O}/2/Esc)"),
+    ("ru", 0x2): (["Прервать", "Повторить", "Пропустить"], "(клавиши: Enter, П/1, О/2, Р/3)"),
+    ("ru", 0x4): (["Да", "Нет"], "(клавиши: Enter, Д/1, Н/2)"),
+}
+ICONS = {
+    ("en", 0x10): "(X) Stop", ("en", 0x20): "(?) Question",
+    ("en", 0x30): "(!) Warning", ("en", 0x40): "(i) Information",
+    ("ru", 0x10): "(X) Стоп", ("ru", 0x20): "(?) Вопрос",
+    ("ru", 0x30): "(!) Внимание", ("ru", 0x40): "(i) Информация",
+}
+LOCALES = {"en": "C.UTF-8", "ru": "ru_RU.UTF-8"}
+
+
+def label(button, language):
+    """The label of a button that the table names in English."""
+    for button_set in (0x0, 0x1, 0x2, 0x4):
+        english = BUTTONS[("en", button_set)][0]
+        if button in english:
+            return BUTTONS[(language, button_set)][0][english.index(button)]
+    raise KeyError(button)
+
+
+def letter(entry, button, language):
+    """The letter key of a button of a box, as the hint names it."""
+    letters = re.findall(r"(\w)/\d", BUTTONS[(language, entry.style & 0x0F)][1])
+    return letters[entry.buttons.index(button)].lower()
+
+
+def width(text):
+    """Columns on a terminal: wide characters take two, combining marks none."""
+    return sum(0 if unicodedata.combining(c) else
+               2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+
+
+def wrapped(text, columns):
+    """Each line filled with whole words up to `columns`, broken at spaces."""
+    lines = []
+    for paragraph in text.split("\n"):
+        line = ""
+        for spaces, word in re.findall(r"( *)([^ ]+)", paragraph):
+            if line and width(line + spaces + word) > columns:
+                lines.append(line)
+                line = word
+            else:
+                line += spaces + word
+        lines.append(line + paragraph[len(paragraph.rstrip(" ")):])
+    return "\n".join(lines)
+
+
+def prompt(entry, language="en", columns=80):
+    """A box of the table as the terminal must show it, up to the cursor."""
+    labels, hint = BUTTONS[(language, entry.style & 0x0F)]
+    buttons = "  ".join([f"[{labels[0]}]"] + labels[1:])
+    text = (f"=== {CAPTION} ===\n{ICONS[(language, entry.style & 0xF0)]}\n{entry.text}\n"
+            f"{buttons}   {hint} ")
+    return "\r\n" + wrapped(text, columns).replace("\n", "\r\n")
+
+
+def no_core_files():
+    """Signals that dump core leave no core file behind (a limit of one byte:
+    smaller than any core, and no core at all for a core_pattern pipe)."""
+    _, hard = resource.getrlimit(resource.RLIMIT_CORE)
+    soft = 1 if hard == resource.RLIM_INFINITY or hard >= 1 else 0
+    resource.setrlimit(resource.RLIMIT_CORE, (soft, hard))
 
 
 class Terminal(Screen):
-    """The program started on a fresh pseudo-terminal."""
+    """The program started on a fresh pseudo-terminal of `columns` (none:
+    a terminal that does not know its size), in its own process group under
+    this process, as a job control shell starts it; `controlling`: in a
+    session of its own whose controlling terminal this is."""
 
-    def __init__(self, *args):
+    def __init__(self, *args, columns=80, env=None, encoding="utf-8", stdout=None,
+                 controlling=False, preexec_fn=None):
+        self.encoding = encoding
         self.master, self.slave = pty.openpty()
+        if columns:
+            self.set_size(columns)
         # Read before the program starts: once it runs, the mode may be raw.
-        self.mode_before = termios.tcgetattr(self.slave)[3]
-        # No display: the program must use the terminal.
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        self.mode_before = termios.tcgetattr(self.slave)
+        # No display: the program must use the terminal. English unless told.
+        environment = {k: v for k, v in os.environ.items()
+                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG",
+                                    "LANGUAGE", "COLUMNS") and not k.startswith("LC_")}
+        environment["LANG"] = "C.UTF-8"
+        # Under AddressSanitizer too, a fatal signal ends the process as such.
+        environment["ASAN_OPTIONS"] = ":".join(
+            filter(None, [os.environ.get("ASAN_OPTIONS"),
+                          "handle_segv=0:handle_sigbus=0:handle_sigfpe=0"]))
+        environment.update(env or {})
+
+        def start():
+            if controlling:
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if preexec_fn:
+                preexec_fn()
+
         self.process = subprocess.Popen(
-            [PROGRAM, *args], stdin=self.slave, stdout=self.slave, stderr=self.slave,
-            env=env, start_new_session=True)
+            [PROGRAM, *args], stdin=self.slave, stdout=self.slave if stdout is None else stdout,
+            stderr=self.slave, env=environment, preexec_fn=start,
+            start_new_session=controlling, process_group=None if controlling else 0)
 
     def mode(self):
-        return termios.tcgetattr(self.slave)[3]
+        return termios.tcgetattr(self.slave)
+
+    def raw(self):
+        return self.mode()[3] & RAW == 0
 
     def wait(self):
         """The exit code; the terminal's mode at the end is kept in final_mode."""
@@ -36,73 +147,325 @@ class Terminal(Screen):
             return self.process.wait(TIMEOUT)
         finally:
             self.final_mode = termios.tcgetattr(self.slave)
-            os.close(self.master)
-            os.close(self.slave)
+            self.close()
+
+    def close(self):
+        """Ends the program if it still runs; closes the terminal."""
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for fd in (self.master, self.slave):
+            try:
+                os.close(fd)
+            except OSError:
+                pass  # closed already
 
 
 class TerminalBoxes(unittest.TestCase):
-    def test_a_conversation_from_the_greeting_to_a_closing_remark(self):
-        t = Terminal()
-        t.expect("=== Болтомозг ===\r\n(?) Question\r\nЗдравствуйте, можно с Вами познакомиться?")
-        t.expect("[Yes]  No")
-        t.press("\r")                        # Enter: the first button, Yes
-        t.expect("-> Yes")
-        t.expect("(i) Information\r\nУра! Меня зовут Компьютер.\r\n[OK]")
-        t.press("\r")
-        t.expect("А Вы, наверное, юзер?\r\n[OK]  Cancel")
-        t.press("\x1b")                      # Esc on OK/Cancel: Cancel
-        t.expect("-> Cancel")
-        t.expect("Не юзер, а геймер, наверное?")
-        t.press("n")
-        t.expect("Ну тогда, наверное, хакер или, на худой конец, программист.")
-        t.press("\x1b")                      # Esc on OK: OK
-        t.expect("-> OK")
-        t.expect("Точно, хакер, какой я догадливый!")
-        t.press("1")
-        t.expect("(X) Stop\r\nИ что такой крутой хакер")
-        t.expect("[Abort]  Retry  Ignore")
-        # Esc, an arrow key and a stray letter do nothing on Abort/Retry/Ignore.
-        t.press("\x1b")
-        t.press("\x1b[A")
-        t.press("x")
-        t.press("A")
-        t.expect("-> Abort")
-        t.expect("(!) Warning\r\nКак это «стоп»?!")
-        t.press("o")
-        t.expect("Там тебя быстро разберут на запчасти!")
-        t.press("\n")
-        t.expect("Ну что, будешь еще писать вирусы?")
-        t.press("2")                         # the second button, No
-        t.expect("-> No")
-        t.expect("Ну вот и договорились!")
-        t.press("\r")
+    @classmethod
+    def setUpClass(cls):
+        cls.table = ct.load(TABLE)
+
+    def terminal(self, *args, **options):
+        """A Terminal, closed after the test whatever happens."""
+        t = Terminal(*args, **options)
+        self.addCleanup(t.close)
+        return t
+
+    def converse(self, t, steps, language="en", start="B01", columns=80):
+        """Answers the boxes from `start` on with (key, button) steps: each
+        box must look exactly as the table and the language say, and the key
+        must press the button."""
+        name = start
+        for key, button in steps:
+            entry = self.table[name]
+            t.expect(prompt(entry, language, columns))
+            t.press(key)
+            t.expect(f"-> {label(button, language)}\r\n")
+            name = entry.next[button]
+        return name
+
+    def test_english_keys_along_a_conversation(self):
+        t = self.terminal()
+        end = self.converse(t, [
+            ("\r", "Yes"),         # Enter: the first button
+            ("\x1bOM", "OK"),      # Enter on the keypad
+            ("\x1b", "Cancel"),    # Esc on OK/Cancel
+            ("N", "No"),           # a letter in upper case
+            ("\x1b", "OK"),        # Esc on OK
+            ("1", "OK"),           # a button's number
+            ("\x1ba", "Abort"),    # Alt and a letter
+            ("o", "OK"),
+            ("\n", "OK"),
+            ("2", "No"),
+            ("\r", "OK"),
+        ])
+        self.assertEqual(end, ct.END)
         self.assertEqual(t.wait(), 0)
-        self.assertEqual(t.final_mode[3] & (termios.ICANON | termios.ECHO),
-                         termios.ICANON | termios.ECHO)
+        self.assertEqual(t.final_mode, t.mode_before)
+
+    def test_russian_labels_and_keys_in_both_alphabets(self):
+        t = self.terminal(env={"LANG": LOCALES["ru"]})
+        conversations = [
+            [("н", "No"),             # Нет's letter
+             (CYRILLIC_O, "Retry"),   # Повторить: its first letter that П did not take
+             ("y", "Yes"),            # the English initial
+             ("o", "OK"),             # the Latin O of OK
+             ("c", "Cancel"),         # Cancel's initial for Отмена
+             ("Д", "Yes"),            # upper case
+             ("a", "Abort")],
+            [("2", "No"), ("р", "Ignore"), ("\r", "OK")],
+            [("Н", "No"), ("П", "Abort"), ("1", "OK")],
+            [("\r", "Yes"), ("\x1b", "OK"), (CYRILLIC_O, "Cancel")],
+        ]
+        for steps in conversations:
+            with self.subTest(steps=steps):
+                t = self.terminal(env={"LANG": LOCALES["ru"]})
+                self.converse(t, steps, "ru")
+
+    def test_the_language_is_the_locale_of_messages(self):
+        cases = [
+            ({"LANG": "ru_RU.UTF-8"}, "ru"),
+            ({"LANG": "ru"}, "ru"),
+            ({"LANG": "ru_UA.UTF-8@euro"}, "ru"),
+            ({"LANG": "en_US.UTF-8", "LC_MESSAGES": "ru_RU.UTF-8"}, "ru"),
+            ({"LC_ALL": "C.UTF-8", "LC_MESSAGES": "ru_RU.UTF-8"}, "en"),
+            ({"LC_ALL": "", "LC_MESSAGES": "ru_RU.UTF-8"}, "ru"),
+            ({"LANG": "ru_RU.UTF-8", "LC_MESSAGES": "C"}, "en"),
+            ({"LANG": "ru_RU.UTF-8", "LC_ALL": "POSIX"}, "en"),
+            ({"LANG": "rue_UA.UTF-8"}, "en"),
+            ({"LANG": "de_DE.UTF-8"}, "en"),
+        ]
+        for env, language in cases:
+            with self.subTest(env=env):
+                t = self.terminal(env=env)
+                t.expect(prompt(self.table["B01"], language))
+
+    def test_keys_that_press_nothing(self):
+        # On Abort/Retry/Ignore, where Esc presses nothing and a stray 1, 2,
+        # 3, a, r or i from a sequence would press a button. Each sequence is
+        # followed by Ctrl+L, which draws the box again: between the two, one
+        # bell for a key, none for a report of the terminal's own.
+        keys = [
+            ("\x1b[A", 1, "arrow"),
+            ("\x1bOA", 1, "arrow, application mode"),
+            ("\x1b[1;5C", 1, "Ctrl+Right: parameters and a modifier"),
+            ("\x1bO2R", 1, "Shift+F3 with the modifier after SS3"),
+            ("\x1bOR", 1, "F3, SS3"),
+            ("\x1b[13~", 1, "F3, vt220"),
+            ("\x1b[21;2~", 1, "Shift+F10"),
+            ("\x1b[[A", 1, "F1 on the Linux console"),
+            ("\x1b[[E", 1, "F5 on the Linux console"),
+            ("\x1b[2$", 1, "Shift+Insert on rxvt"),
+            ("\x1b[11^", 1, "Ctrl+F1 on rxvt"),
+            ("\x1b[a", 1, "Shift+Up on rxvt"),
+            ("\x1b\x1b[A", 1, "Alt+Up on rxvt"),
+            ("\x1b[27;5;105~", 1, "Ctrl+I as modifyOtherKeys sends it"),
+            ("\x1b[105;5u", 1, "Ctrl+I as CSI u sends it"),
+            ("\x1bx", 1, "Alt+X"),
+            ("x", 1, "a letter of no button"),
+            ("4", 1, "a number of no button"),
+            (" ", 1, "space"),
+            ("\t", 1, "tab"),
+            ("\x7f", 1, "backspace"),
+            (b"\xff", 1, "a byte that starts no character"),
+            (b"\xd0", 1, "a character cut short"),
+            ("\x1b[M`12", 0, "X10 mouse report: wheel up at column 17, row 18"),
+            ("\x1b[M a2", 0, "X10 mouse report: press at column 65, row 18"),
+            (b"\x1b[M#\xff\xfe", 0, "X10 mouse report: release, bytes past 127"),
+            ("\x1b[<64;1;2M", 0, "SGR mouse report: wheel up"),
+            ("\x1b[<0;3;2m", 0, "SGR mouse report: release"),
+            ("\x1b[32;1;2M", 0, "urxvt mouse report"),
+            ("\x1b[I", 0, "focus in"),
+            ("\x1b[O", 0, "focus out"),
+        ]
+        t = self.terminal()
+        ari = self.converse(t, [("n", "No")])
+        box = prompt(self.table[ari])
+        t.expect(box)
+        for sequence, bells, what in keys:
+            t.press(sequence)
+            t.press("\x0c")
+            self.assertEqual(t.expect(box), "\a" * bells, f"{what}: {sequence!r}")
+        # Esc alone: it must be told from a sequence by the wait after it.
+        t.press("\x1b")
+        self.assertEqual(t.expect("\a"), "")
+        t.press("\x0c")
+        self.assertEqual(t.expect(box), "")
+        t.press("i")
+        self.assertEqual(t.expect("-> Ignore\r\n"), "")
+
+    def test_words_wrapped_at_40_and_80_columns(self):
+        # The longest conversation, the window 40 and 80 columns wide by
+        # turns: each box is wrapped to the width of the moment it is shown.
+        conversation = ct.longest(self.table)
+        for language, widths in (("en", (40, 80)), ("ru", (80, 40))):
+            with self.subTest(language=language):
+                t = self.terminal(columns=widths[0], env={"LANG": LOCALES[language]})
+                for number, (name, button) in enumerate(conversation):
+                    columns = widths[number % 2]
+                    entry = self.table[name]
+                    box = prompt(entry, language, columns)
+                    t.expect(box)
+                    # The layout expected: no line too wide, the words those
+                    # of the box on one line, none broken.
+                    widest = max(box.split("\r\n"), key=width)
+                    self.assertLessEqual(width(widest), columns, widest)
+                    self.assertEqual(box.split(), prompt(entry, language, 10**6).split())
+                    t.set_size(widths[(number + 1) % 2])
+                    t.press("\r" if entry.remark else letter(entry, button, language))
+                self.assertEqual(t.wait(), 0)
+
+    def test_the_width_when_the_terminal_does_not_know_it(self):
+        cases = [(None, None, 80), (None, "30", 30), (35, "30", 35), (None, "wide", 80),
+                 (None, "-5", 80)]
+        for columns, variable, expected in cases:
+            with self.subTest(columns=columns, COLUMNS=variable):
+                t = self.terminal(columns=columns, env={"COLUMNS": variable} if variable else {})
+                t.expect(prompt(self.table["B01"], columns=expected))
+
+    def test_8_bit_charsets(self):
+        # The bytes are read back in the locale's charset; what it lacks is
+        # transliterated (KOI8-R has no …), what it has is kept.
+        ari = self.table["B02"]
+        cases = [
+            ({"LANG": "ru_RU.KOI8-R"}, "koi8_r", "И всё-таки..."),
+            ({"LANG": "ru_RU.koi8r"}, "koi8_r", "И всё-таки..."),
+            ({"LANG": "ru_RU.CP1251"}, "cp1251", "И всё-таки…"),
+            ({"LANG": "ru_RU.UTF-8", "LC_CTYPE": "ru_RU.CP1251"}, "cp1251", "И всё-таки…"),
+            ({"LANG": "ru_RU"}, "utf-8", "И всё-таки…"),
+            ({"LANG": "ru_RU.utf8"}, "utf-8", "И всё-таки…"),
+            ({"LANG": "ru_RU.NO-SUCH-CHARSET"}, "utf-8", "И всё-таки…"),
+        ]
+        for env, encoding, text in cases:
+            with self.subTest(env=env):
+                t = self.terminal(env=env, encoding=encoding)
+                t.expect(prompt(self.table["B01"], "ru"))
+                t.press("н")                 # typed in the charset too
+                t.expect("-> Нет\r\n")
+                t.expect(prompt(ct.Entry(ari.name, ari.style, text, ari.next), "ru"))
+                t.press("р")
+                t.expect("-> Пропустить\r\n")
+
+    def test_stop_and_continue(self):
+        # SIGTSTP, as Ctrl+Z makes it, then SIGCONT, as fg sends it.
+        t = self.terminal()
+        box = prompt(self.table["B01"])
+        t.expect(box)
+        self.assertTrue(t.raw(), "keys are raw in a box")
+        t.process.send_signal(signal.SIGTSTP)
+        _, status = os.waitpid(t.process.pid, os.WUNTRACED)
+        self.assertTrue(os.WIFSTOPPED(status) and os.WSTOPSIG(status) == signal.SIGTSTP, status)
+        self.assertEqual(t.mode(), t.mode_before, "the terminal is put back before the stop")
+        t.press("y\r")                       # typed while stopped: no box's answer
+        t.process.send_signal(signal.SIGCONT)
+        t.expect(box)
+        self.assertTrue(t.raw(), "raw keys again after the stop")
+        t.press("\x0c")
+        self.assertEqual(t.expect(box), "", "what was typed while stopped pressed nothing")
+        t.press("n")
+        t.expect("-> No\r\n")
+        t.expect(prompt(self.table["B02"]))
+        # Stopped again in the next box, and continued twice.
+        t.process.send_signal(signal.SIGTSTP)
+        os.waitpid(t.process.pid, os.WUNTRACED)
+        self.assertEqual(t.mode(), t.mode_before)
+        t.process.send_signal(signal.SIGCONT)
+        t.expect(prompt(self.table["B02"]))
+        self.assertTrue(t.raw())
+        # SIGSTOP, which no handler sees: the shell puts its own mode back,
+        # and SIGCONT sets the box's again.
+        t.process.send_signal(signal.SIGSTOP)
+        os.waitpid(t.process.pid, os.WUNTRACED)
+        termios.tcsetattr(t.slave, termios.TCSANOW, t.mode_before)
+        t.process.send_signal(signal.SIGCONT)
+        t.expect(prompt(self.table["B02"]))
+        self.assertTrue(t.raw())
+        t.process.send_signal(signal.SIGTERM)
+        self.assertEqual(t.wait(), -signal.SIGTERM)
+        self.assertEqual(t.final_mode, t.mode_before)
+
+    def test_keys_that_signal_on_a_controlling_terminal(self):
+        # Ctrl+Z where no job control shell could take the stop (the system
+        # drops it): the box goes on as it was. Ctrl+C: the end, the mode back.
+        t = self.terminal(controlling=True)
+        box = prompt(self.table["B01"])
+        t.expect(box)
+        # One write: the terminal takes Ctrl+L before the program can
+        # change its mode, so no mode of the moment echoes it.
+        t.press("\x1a\x0c")
+        self.assertEqual(t.expect(box), "")
+        self.assertTrue(t.raw())
+        t.press("\x03")
+        self.assertEqual(t.wait(), -signal.SIGINT)
+        self.assertEqual(t.final_mode, t.mode_before)
+
+    def test_every_fatal_signal_puts_the_terminal_back(self):
+        fatal = [
+            signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGILL, signal.SIGTRAP,
+            signal.SIGABRT, signal.SIGBUS, signal.SIGFPE, signal.SIGUSR1, signal.SIGSEGV,
+            signal.SIGUSR2, signal.SIGPIPE, signal.SIGALRM, signal.SIGTERM, signal.SIGSTKFLT,
+            signal.SIGXCPU, signal.SIGXFSZ, signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO,
+            signal.SIGPWR, signal.SIGSYS, signal.SIGRTMIN, signal.SIGRTMIN + 5, signal.SIGRTMAX,
+        ]
+        for number in fatal:
+            with self.subTest(signal=number):
+                t = self.terminal()
+                t.expect("(keys: ")
+                self.assertTrue(t.raw())
+                os.kill(t.process.pid, number)
+                self.assertEqual(t.wait(), -number)
+                self.assertEqual(t.final_mode, t.mode_before)
+
+    def test_a_signal_ignored_at_the_start_stays_ignored(self):
+        # As under nohup: SIGHUP changes nothing, the box still takes keys.
+        t = self.terminal(preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        t.expect("(keys: ")
+        t.process.send_signal(signal.SIGHUP)
+        t.press("\x0c")
+        t.expect("(keys: ")
+        t.press("n")
+        t.expect("-> No\r\n")
+
+    def test_output_into_a_pipe_that_closes(self):
+        # boltomozg | head -c 20: the next box's write ends the process with
+        # SIGPIPE, and the terminal is as it was.
+        reader, writer = os.pipe()
+        t = self.terminal(stdout=writer)
+        os.close(writer)
+        self.assertEqual(len(os.read(reader, 20)), 20)
+        os.close(reader)
+        t.press("\r")
+        self.assertEqual(t.wait(), -signal.SIGPIPE)
+        self.assertEqual(t.final_mode, t.mode_before)
+
+    def test_a_box_that_cannot_be_written_gives_0(self):
+        # No key is pressed: the program must end on its own, as every box
+        # gives 0 (a question answered 0 ends the conversation).
+        with open("/dev/full", "wb") as full, open(os.devnull, "wb") as null:
+            cases = [("full", {"stdout": full}), ("null device", {"stdout": null}),
+                     ("closed", {"preexec_fn": lambda: os.close(1)})]
+            for what, how in cases:
+                with self.subTest(stdout=what):
+                    t = self.terminal(**how)
+                    self.assertEqual(t.wait(), 0)
+                    self.assertEqual(t.final_mode, t.mode_before)
 
     def test_the_about_box(self):
-        t = Terminal("/?")
-        t.expect("=== О программе ===\r\n(i) Information\r\nБолтомозг\r\nВерсия 2.6.x64\r\n\r\n")
-        t.expect("[OK]")
+        t = self.terminal("/?")
+        t.expect("\r\n=== О программе ===\r\n(i) Information\r\nБолтомозг\r\nВерсия 2.6.x64\r\n"
+                 "\r\n")
+        t.expect("[OK]   (keys: Enter, O/1/Esc) ")
         t.press("\r")
         self.assertEqual(t.wait(), 0)
         self.assertNotIn("Здравствуйте", t.output)
 
     def test_end_of_input_ends_the_program_normally(self):
-        t = Terminal()
-        t.expect("Здравствуйте")
+        t = self.terminal()
         t.expect("[Yes]  No")
         t.press("\x04")                      # Ctrl+D
         self.assertEqual(t.wait(), 0)
         self.assertNotIn("-> ", t.output)
-
-    def test_a_signal_puts_the_terminal_back(self):
-        t = Terminal()
-        t.expect("[Yes]  No")
-        self.assertEqual(t.mode() & (termios.ICANON | termios.ECHO), 0, "keys are raw in a box")
-        t.process.send_signal(signal.SIGTERM)
-        self.assertEqual(t.wait(), -signal.SIGTERM)
-        self.assertEqual(t.final_mode[3], t.mode_before)
 
     def test_without_a_terminal_no_box_is_shown(self):
         done = subprocess.run([PROGRAM], stdin=subprocess.DEVNULL, capture_output=True,
@@ -114,4 +477,7 @@ class TerminalBoxes(unittest.TestCase):
 if __name__ == "__main__":
     if len(sys.argv) > 1:
         PROGRAM = sys.argv.pop(1)
+    if len(sys.argv) > 1:
+        TABLE = sys.argv.pop(1)
+    no_core_files()
     unittest.main()

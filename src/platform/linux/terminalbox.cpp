@@ -1,55 +1,34 @@
 #include "terminalbox.h"
 
 #include "messagebox.h"
+#include "terminalkeys.h"
+#include "terminallocale.h"
+#include "terminaltext.h"
+#include "terminalwords.h"
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <iterator>
+#include <cstdlib>
 #include <poll.h>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct BUTTON {
-    const char *LABEL;
-    std::int32_t RESULT;
-};
+// --- The terminal's mode for the time of a box, whatever happens ---
 
-const char *LABELOF(std::int32_t RESULT) {
-    static const char *const labels[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
-    return labels[RESULT];
-}
-
-std::vector<BUTTON> BUTTONSFOR(std::uint32_t UTYPE) {
-    std::vector<BUTTON> buttons;
-    for (const std::int32_t result : BUTTONSOF(UTYPE))
-        buttons.push_back({LABELOF(result), result});
-    return buttons;
-}
-
-const char *ICONOF(std::uint32_t UTYPE) {
-    switch (UTYPE & MB_ICONMASK) {
-    case MB_ICONSTOP:
-        return "(X) Stop";
-    case MB_ICONQUESTION:
-        return "(?) Question";
-    case MB_ICONEXCLAMATION:
-        return "(!) Warning";
-    case MB_ICONINFORMATION:
-        return "(i) Information";
-    }
-    return nullptr;
-}
-
-// The terminal's mode before the box; put back on every way out.
+// The mode before the box, put back on every way out, and the box's own:
+// keys one by one, not echoed; Ctrl+C and Ctrl+Z still make their signals.
 termios SAVEDMODE;
-volatile std::sig_atomic_t RAWMODEON = 0;
-
-const int HANDLEDSIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+termios RAWMODE;
+volatile std::sig_atomic_t BOXUP = 0;     // a box waits for keys: its mode is wanted
+volatile std::sig_atomic_t RAWMODEON = 0; // the terminal is in RAWMODE
+volatile std::sig_atomic_t REDRAWWANTED = 0;
 
 void RESTOREMODE() {
     if (RAWMODEON) {
@@ -58,39 +37,117 @@ void RESTOREMODE() {
     }
 }
 
-extern "C" void ONSIGNAL(int SIGNAL) {
-    RESTOREMODE();
-    std::signal(SIGNAL, SIG_DFL);
-    std::raise(SIGNAL);
+void SETRAWMODE() {
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &RAWMODE) == 0)
+        RAWMODEON = 1;
 }
 
-// Raw keys for the time of one box: no line editing, no echo; Ctrl+C still
-// interrupts, and the handlers put the terminal back before the process dies.
+// The signals whose default action ends the process (the real-time ones
+// too); the process must not end with the terminal in the box's mode.
+const int FATALSIGNALS[] = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+    SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
+};
+
+struct sigaction PREVIOUS[NSIG];
+bool HANDLED[NSIG];
+
+extern "C" void ONFATAL(int SIGNAL, siginfo_t *INFO, void *) {
+    const int saved = errno;
+    RESTOREMODE();
+    sigaction(SIGNAL, &PREVIOUS[SIGNAL], nullptr);
+    // A fault of the program's own comes again when its instruction runs
+    // again, once this returns; a signal sent is sent again. Either way the
+    // action from before the box takes it.
+    const bool fault =
+        (SIGNAL == SIGSEGV || SIGNAL == SIGBUS || SIGNAL == SIGFPE || SIGNAL == SIGILL) &&
+        INFO != nullptr && INFO->si_code > 0;
+    if (!fault)
+        raise(SIGNAL);
+    errno = saved;
+}
+
+// Back from a stop: the box's mode again, and the box drawn again; what was
+// typed meanwhile went to the shell or is left over, for no box.
+void CONTINUED() {
+    SETRAWMODE();
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    REDRAWWANTED = 1;
+}
+
+// Ctrl+Z: the terminal put back, then the stop itself.
+extern "C" void ONSTOP(int, siginfo_t *, void *) {
+    const int saved = errno;
+    RESTOREMODE();
+    struct sigaction stop = {}, ours;
+    stop.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP); // stopped here until continued
+    sigaction(SIGTSTP, &ours, nullptr);
+    // SIGCONT, blocked here, tells a stop from one that the system dropped
+    // (where no job control shell is above the process group).
+    sigset_t pending;
+    if (BOXUP) {
+        if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1)
+            CONTINUED();
+        else
+            SETRAWMODE();
+    }
+    errno = saved;
+}
+
+// Continued after any stop (SIGSTOP too).
+extern "C" void ONCONTINUE(int, siginfo_t *, void *) {
+    const int saved = errno;
+    if (BOXUP)
+        CONTINUED();
+    errno = saved;
+}
+
+// The mask to wait for keys with. SIGCONT is blocked everywhere else while a
+// box is up: its handler runs only in the wait, which it ends, so that a
+// redraw is never missed between a look at REDRAWWANTED and the wait.
+sigset_t WAITMASK;
+sigset_t MASKBEFORE;
+
 class RAWKEYS {
   public:
     RAWKEYS() {
         if (tcgetattr(STDIN_FILENO, &SAVEDMODE) != 0)
             return;
-        termios raw = SAVEDMODE;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        struct sigaction action = {};
-        action.sa_handler = ONSIGNAL;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(HANDLEDSIGNALS); ++i)
-            sigaction(HANDLEDSIGNALS[i], &action, &previous[i]);
-        RAWMODEON = 1;
-        if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0)
-            RESTOREMODE();
+        RAWMODE = SAVEDMODE;
+        RAWMODE.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        // Reads never wait (ppoll does): input that a stop discarded after
+        // ppoll saw it must not block the read.
+        RAWMODE.c_cc[VMIN] = 0;
+        RAWMODE.c_cc[VTIME] = 0;
+        sigset_t cont;
+        sigemptyset(&cont);
+        sigaddset(&cont, SIGCONT);
+        sigprocmask(SIG_BLOCK, &cont, &MASKBEFORE);
+        WAITMASK = MASKBEFORE;
+        sigdelset(&WAITMASK, SIGCONT);
+        for (const int signal : FATALSIGNALS)
+            HANDLE(signal, ONFATAL);
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+            HANDLE(signal, ONFATAL);
+        HANDLE(SIGTSTP, ONSTOP);
+        HANDLE(SIGCONT, ONCONTINUE);
+        BOXUP = 1;
+        REDRAWWANTED = 0;
+        SETRAWMODE();
         active = RAWMODEON;
+        if (!active)
+            PUTBACK();
     }
     ~RAWKEYS() {
-        if (!active)
-            return;
-        RESTOREMODE();
-        for (std::size_t i = 0; i < std::size(HANDLEDSIGNALS); ++i)
-            sigaction(HANDLEDSIGNALS[i], &previous[i], nullptr);
+        if (active)
+            PUTBACK();
     }
     RAWKEYS(const RAWKEYS &) = delete;
     RAWKEYS &operator=(const RAWKEYS &) = delete;
@@ -98,107 +155,160 @@ class RAWKEYS {
     bool ACTIVE() const { return active; }
 
   private:
+    // A handler for SIGNAL, unless it was ignored before: a run under nohup
+    // keeps ignoring SIGHUP. No SA_RESTART: a signal ends the wait for a key.
+    static void HANDLE(int SIGNAL, void (*HANDLER)(int, siginfo_t *, void *)) {
+        struct sigaction action = {};
+        action.sa_sigaction = HANDLER;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        sigaddset(&action.sa_mask, SIGCONT);
+        struct sigaction &previous = PREVIOUS[SIGNAL];
+        if (sigaction(SIGNAL, nullptr, &previous) != 0 ||
+            ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN))
+            return;
+        HANDLED[SIGNAL] = sigaction(SIGNAL, &action, nullptr) == 0;
+    }
+
+    static void PUTBACK() {
+        BOXUP = 0;
+        RESTOREMODE();
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (HANDLED[signal])
+                sigaction(signal, &PREVIOUS[signal], nullptr);
+            HANDLED[signal] = false;
+        }
+        sigprocmask(SIG_SETMASK, &MASKBEFORE, nullptr);
+    }
+
     bool active = false;
-    struct sigaction previous[std::size(HANDLEDSIGNALS)];
 };
 
-bool MOREINPUTWITHIN(int MILLISECONDS) {
-    pollfd input = {STDIN_FILENO, POLLIN, 0};
-    return poll(&input, 1, MILLISECONDS) > 0;
-}
-
-int READBYTE() {
-    unsigned char c = 0;
+// One byte of standard input, as KEYREADER takes it.
+int TERMINALBYTE(int MILLISECONDS) {
+    const timespec limit = {MILLISECONDS / 1000, MILLISECONDS % 1000 * 1000000L};
     for (;;) {
-        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        pollfd input = {STDIN_FILENO, POLLIN, 0};
+        const int ready = ppoll(&input, 1, MILLISECONDS < 0 ? nullptr : &limit, &WAITMASK);
+        if (ready == 0)
+            return BYTENONE;
+        if (ready < 0 && errno != EINTR)
+            return BYTEEND;
+        unsigned char byte = 0;
+        const ssize_t n = ready > 0 ? read(STDIN_FILENO, &byte, 1) : -1;
         if (n == 1)
-            return c;
-        if (n < 0 && errno == EINTR)
+            return byte;
+        if (n < 0 && errno != EINTR)
+            return BYTEEND;
+        if (n == 0 && (input.revents & (POLLHUP | POLLERR)) != 0)
+            return BYTEEND; // hung up
+        // A signal, or input discarded by a stop: a wait for a key ends for
+        // a look at REDRAWWANTED; the rest of a key is waited for again.
+        if (MILLISECONDS < 0)
+            return BYTEINTERRUPTED;
+    }
+}
+
+// --- What the box shows ---
+
+// Standard output shows what is written to it: it is open and not the null
+// device (where a closed one may have been opened at the start).
+bool OUTPUTSHOWN() {
+    struct stat output;
+    if (fstat(STDOUT_FILENO, &output) != 0)
+        return false;
+    return !(S_ISCHR(output.st_mode) && output.st_rdev == makedev(1, 3));
+}
+
+// All of TEXT on standard output, or false.
+bool WRITTEN(std::string_view TEXT) {
+    while (!TEXT.empty()) {
+        const ssize_t n = write(STDOUT_FILENO, TEXT.data(), TEXT.size());
+        if (n > 0)
+            TEXT.remove_prefix(static_cast<std::size_t>(n));
+        else if (n < 0 && errno == EINTR)
             continue;
-        return -1;
+        else
+            return false;
     }
+    return true;
 }
 
-// One key, or -1 at the end of input. A key's escape sequence (an arrow key,
-// say: Esc [ A) is swallowed whole and given as 0, so that only a lone Esc
-// counts as Esc.
-int READKEY() {
-    static int pending = -1; // a byte read ahead after a lone Esc
-    int c = pending >= 0 ? pending : READBYTE();
-    pending = -1;
-    if (c == 0x04)
-        return -1; // Ctrl+D: the end of input, as on a line-mode terminal
-    if (c != 0x1B || !MOREINPUTWITHIN(30))
-        return c;
-    const int next = READBYTE();
-    if (next == '[') {
-        // Parameters, then one final byte from @ to ~.
-        for (int b = READBYTE(); b >= 0 && !(b >= 0x40 && b <= 0x7E); b = READBYTE()) {
-        }
-        return 0;
+// The terminal's width now: from the terminal, or COLUMNS, or 80.
+std::size_t TERMINALWIDTH() {
+    for (const int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+        winsize size = {};
+        if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+            return size.ws_col;
     }
-    if (next == 'O') {
-        READBYTE();
-        return 0;
+    if (const char *columns = std::getenv("COLUMNS")) {
+        char *end = nullptr;
+        const long width = std::strtol(columns, &end, 10);
+        if (end != columns && *end == '\0' && width > 0 && width < 10000)
+            return static_cast<std::size_t>(width);
     }
-    pending = next;
-    return c;
+    return 80;
 }
 
-void SHOW(const std::string &LPCAPTION, const std::string &LPTEXT, std::uint32_t UTYPE,
-          const std::vector<BUTTON> &BUTTONS) {
-    std::string box = "\n=== " + LPCAPTION + " ===\n";
-    if (const char *icon = ICONOF(UTYPE))
-        box += std::string(icon) + "\n";
+// The box as the terminal shows it, wrapped to WIDTH, still in UTF-8.
+std::string PROMPT(const std::string &LPCAPTION, const std::string &LPTEXT, std::uint32_t UTYPE,
+                   const std::vector<TERMINALBUTTON> &BUTTONS, LANGUAGE SPOKEN,
+                   const TERMINALCHARSET &CHARSET, std::size_t WIDTH) {
+    std::string box = "=== " + LPCAPTION + " ===\n";
+    if (const std::string icon = ICONLINE(UTYPE, SPOKEN); !icon.empty())
+        box += icon + "\n";
     box += LPTEXT + "\n";
-    std::string keys;
-    for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
-        const std::string label = BUTTONS[i].LABEL;
-        box += i == 0 ? "[" + label + "]" : "  " + label;
-        keys += std::string(i == 0 ? "" : ", ") + label[0] + " or " + std::to_string(i + 1);
-    }
-    box += "   (Enter: " + std::string(BUTTONS[0].LABEL) + "; keys: " + keys + ") ";
-    std::fputs(box.c_str(), stdout);
-    std::fflush(stdout);
-}
-
-// The button that KEY presses: Enter the first, Esc as ESCAPERESULTOF says, a
-// button's initial letter or its number that button; none for other keys.
-const BUTTON *PRESSED(int KEY, const std::vector<BUTTON> &BUTTONS, std::uint32_t UTYPE) {
-    if (KEY == '\n' || KEY == '\r')
-        return &BUTTONS.front();
-    const std::int32_t escape = KEY == 0x1B ? ESCAPERESULTOF(UTYPE) : 0;
-    for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
-        const BUTTON &button = BUTTONS[i];
-        if (button.RESULT == escape || std::tolower(KEY) == std::tolower(button.LABEL[0]) ||
-            KEY == static_cast<int>('1' + i))
-            return &button;
-    }
-    return nullptr;
+    for (std::size_t i = 0; i < BUTTONS.size(); ++i)
+        box.append(i == 0 ? "[" : "  ").append(BUTTONS[i].LABEL).append(i == 0 ? "]" : "");
+    box.append("   ").append(KEYSHINT(BUTTONS, UTYPE, SPOKEN)).append(" ");
+    return std::string("\n").append(WRAPPED(CHARSET.SHOWN(box), WIDTH));
 }
 
 } // namespace
 
 std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
                                 std::uint32_t UTYPE) {
-    const std::vector<BUTTON> buttons = BUTTONSFOR(UTYPE);
-    if (buttons.empty() || !isatty(STDIN_FILENO))
+    static const LANGUAGE language = LANGUAGEOF(LOCALENAME("LC_MESSAGES"));
+    static const TERMINALCHARSET charset(CHARSETOF(LOCALENAME("LC_CTYPE")));
+    const std::vector<TERMINALBUTTON> buttons = TERMINALBUTTONS(UTYPE, language);
+    if (buttons.empty() || !isatty(STDIN_FILENO) || !OUTPUTSHOWN())
         return 0;
+    const auto say = [&](std::string_view TEXT) { return WRITTEN(charset.ENCODED(TEXT)); };
+    const auto draw = [&] {
+        return say(PROMPT(LPCAPTION, LPTEXT, UTYPE, buttons, language, charset, TERMINALWIDTH()));
+    };
+    KEYREADER reader(TERMINALBYTE, charset.EIGHTBIT());
+    // Keys pressed before the box was there answer nothing.
+    tcflush(STDIN_FILENO, TCIFLUSH);
     RAWKEYS keys;
-    if (!keys.ACTIVE())
+    if (!keys.ACTIVE() || !draw())
         return 0;
-    SHOW(LPCAPTION, LPTEXT, UTYPE, buttons);
     for (;;) {
-        const int key = READKEY();
-        if (key < 0) {
-            std::fputs("\n", stdout);
-            std::fflush(stdout);
-            return 0;
+        if (REDRAWWANTED) {
+            REDRAWWANTED = 0;
+            reader.DISCARD();
+            if (!draw())
+                return 0;
         }
-        if (const BUTTON *button = PRESSED(key, buttons, UTYPE)) {
-            std::fputs((std::string("-> ") + button->LABEL + "\n").c_str(), stdout);
-            std::fflush(stdout);
+        const KEY key = reader.NEXT();
+        switch (key.KIND) {
+        case KEYKIND::INTERRUPTED:
+        case KEYKIND::REPORT:
+            continue;
+        case KEYKIND::END:
+            say("\n");
+            return 0;
+        case KEYKIND::REDRAW:
+            if (!draw())
+                return 0;
+            continue;
+        default:
+            break;
+        }
+        if (const TERMINALBUTTON *button = PRESSEDBY(key, buttons, UTYPE)) {
+            say("-> " + button->LABEL + "\n");
             return button->RESULT;
         }
+        say("\a"); // a key that presses nothing
     }
 }

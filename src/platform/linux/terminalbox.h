@@ -5,6 +5,7 @@
 #include <string>
 
 // Same contract as MESSAGEBOX. Standard input must be a terminal; without one,
-// or at the end of input, no box can be shown and the result is 0.
+// at the end of input, or where the box cannot be written to standard output,
+// no box is shown and the result is 0.
 std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
                                 std::uint32_t UTYPE);

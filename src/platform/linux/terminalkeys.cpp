@@ -1,0 +1,167 @@
+#include "terminalkeys.h"
+
+namespace {
+
+constexpr int ESC = 0x1B;
+
+bool FINALBYTE(int BYTE) {
+    return BYTE >= 0x40 && BYTE <= 0x7E;
+}
+
+} // namespace
+
+int KEYREADER::BYTE(int MILLISECONDS) {
+    if (pending != BYTENONE) {
+        const int byte = pending;
+        pending = BYTENONE;
+        return byte;
+    }
+    return source(MILLISECONDS);
+}
+
+// A byte that belongs to the next key; the end of input is kept for it too.
+void KEYREADER::UNREAD(int BYTE) {
+    if (BYTE != BYTENONE && BYTE != BYTEINTERRUPTED)
+        pending = BYTE;
+}
+
+KEY KEYREADER::NEXT() {
+    int byte = BYTE(-1);
+    // Esc and a key within a moment is that key with Alt (as the terminal
+    // sends it), which counts as the key; Esc alone is Esc.
+    while (byte == ESC) {
+        const int next = BYTE(KEYBYTESWAIT);
+        if (next == '[')
+            return CONTROLSEQUENCE();
+        if (next == 'O')
+            return SS3();
+        if (next < 0) {
+            UNREAD(next);
+            return {KEYKIND::ESCAPE};
+        }
+        byte = next;
+    }
+    return SINGLE(byte);
+}
+
+KEY KEYREADER::SINGLE(int BYTE) {
+    switch (BYTE) {
+    case BYTEEND:
+    case 0x04: // Ctrl+D, the end of input as on a line-mode terminal
+        return {KEYKIND::END};
+    case BYTEINTERRUPTED:
+        return {KEYKIND::INTERRUPTED};
+    case '\r':
+    case '\n':
+        return {KEYKIND::ENTER};
+    case 0x0C:
+        return {KEYKIND::REDRAW};
+    }
+    if (BYTE < 0x20 || BYTE == 0x7F)
+        return {KEYKIND::OTHER};
+    if (BYTE < 0x80)
+        return {KEYKIND::CHARACTER, static_cast<char32_t>(BYTE)};
+    if (eightbit != nullptr) {
+        const char32_t character = (*eightbit)[static_cast<std::size_t>(BYTE - 0x80)];
+        return {character != 0 ? KEYKIND::CHARACTER : KEYKIND::OTHER, character};
+    }
+    return UTF8(BYTE);
+}
+
+KEY KEYREADER::UTF8(int LEAD) {
+    int length = 0;
+    char32_t character = 0;
+    if (LEAD >= 0xC2 && LEAD <= 0xDF) {
+        length = 1;
+        character = static_cast<char32_t>(LEAD & 0x1F);
+    } else if (LEAD >= 0xE0 && LEAD <= 0xEF) {
+        length = 2;
+        character = static_cast<char32_t>(LEAD & 0x0F);
+    } else if (LEAD >= 0xF0 && LEAD <= 0xF4) {
+        length = 3;
+        character = static_cast<char32_t>(LEAD & 0x07);
+    } else {
+        return {KEYKIND::OTHER}; // a byte that starts no character
+    }
+    for (int i = 0; i < length; ++i) {
+        const int byte = BYTE(KEYBYTESWAIT);
+        if (byte < 0x80 || byte > 0xBF) {
+            UNREAD(byte);
+            return {KEYKIND::OTHER};
+        }
+        character = character << 6 | static_cast<char32_t>(byte & 0x3F);
+    }
+    const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (character < least[length] || character > 0x10FFFF ||
+        (character >= 0xD800 && character <= 0xDFFF))
+        return {KEYKIND::OTHER};
+    return {KEYKIND::CHARACTER, character};
+}
+
+// After Esc [: parameters, intermediates and a final byte, as terminals send
+// keys and reports, with the forms that do not follow that rule.
+KEY KEYREADER::CONTROLSEQUENCE() {
+    int byte = BYTE(KEYBYTESWAIT);
+    if (byte == BYTENONE)
+        return {KEYKIND::CHARACTER, '['}; // Alt+[
+    if (byte == '[') {
+        // The Linux console's F1 to F5: Esc [ [ and a letter.
+        const int letter = BYTE(KEYBYTESWAIT);
+        if (!FINALBYTE(letter))
+            UNREAD(letter);
+        return {KEYKIND::OTHER};
+    }
+    if (byte == 'M') {
+        // An X10 mouse report: button, column and row, a byte each, of any value.
+        for (int i = 0; i < 3; ++i) {
+            const int value = BYTE(KEYBYTESWAIT);
+            if (value < 0) {
+                UNREAD(value);
+                break;
+            }
+        }
+        return {KEYKIND::REPORT};
+    }
+    bool parameters = false;
+    for (;; byte = BYTE(KEYBYTESWAIT)) {
+        if (FINALBYTE(byte))
+            break;
+        if (byte == '$') {
+            // rxvt ends some keys with $ (Shift+Insert: Esc [ 2 $); elsewhere
+            // a final byte comes with it.
+            const int next = BYTE(0);
+            if (FINALBYTE(next))
+                byte = next;
+            else
+                UNREAD(next);
+            break;
+        }
+        if (byte < 0x20 || byte > 0x3F) {
+            UNREAD(byte); // not a byte of the sequence: it was cut short
+            return {KEYKIND::OTHER};
+        }
+        parameters = true;
+    }
+    // SGR and urxvt mouse reports (Esc [ < 0 ; 3 ; 4 M, Esc [ 32 ; 3 ; 4 M),
+    // focus in and out (Esc [ I, Esc [ O).
+    if ((byte == 'M' || byte == 'm') && parameters)
+        return {KEYKIND::REPORT};
+    if ((byte == 'I' || byte == 'O') && !parameters)
+        return {KEYKIND::REPORT};
+    return {KEYKIND::OTHER};
+}
+
+// After Esc O: a final byte, after modifiers where a terminal sends them
+// (Esc O 5 A).
+KEY KEYREADER::SS3() {
+    int byte = BYTE(KEYBYTESWAIT);
+    if (byte == BYTENONE)
+        return {KEYKIND::CHARACTER, 'O'}; // Alt+Shift+O
+    while (byte >= 0x30 && byte <= 0x3F)
+        byte = BYTE(KEYBYTESWAIT);
+    if (!FINALBYTE(byte)) {
+        UNREAD(byte);
+        return {KEYKIND::OTHER};
+    }
+    return {byte == 'M' ? KEYKIND::ENTER : KEYKIND::OTHER}; // M: Enter on the keypad
+}

@@ -1,0 +1,131 @@
+#include "terminallocale.h"
+
+#include "terminaltext.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+const iconv_t NOCONVERSION = reinterpret_cast<iconv_t>(-1);
+
+// TEXT converted by CONVERSION; a character that cannot be converted (nor
+// transliterated) becomes REPLACEMENT. FROMUTF8: whether TEXT is UTF-8, where
+// such a character may take more than a byte.
+std::string CONVERTED(iconv_t CONVERSION, std::string_view TEXT, bool FROMUTF8,
+                      const char *REPLACEMENT) {
+    std::string converted;
+    char buffer[256];
+    // iconv takes its input through a pointer to non-const, but does not
+    // write to it.
+    char *in = const_cast<char *>(TEXT.data());
+    std::size_t inleft = TEXT.size();
+    iconv(CONVERSION, nullptr, nullptr, nullptr, nullptr);
+    for (;;) {
+        char *out = buffer;
+        std::size_t outleft = sizeof buffer;
+        const std::size_t done =
+            iconv(CONVERSION, inleft > 0 ? &in : nullptr, &inleft, &out, &outleft);
+        converted.append(buffer, static_cast<std::size_t>(out - buffer));
+        if (done != static_cast<std::size_t>(-1)) {
+            if (inleft == 0 && out == buffer)
+                return converted; // the input and the final shift both written
+            continue;
+        }
+        if (errno == E2BIG)
+            continue;
+        // A character that the charset lacks, or one cut short: replaced.
+        std::size_t skipped = 1;
+        if (FROMUTF8) {
+            skipped = 0;
+            NEXTCHARACTER(std::string_view(in, inleft), skipped);
+        }
+        in += skipped;
+        inleft -= skipped;
+        converted += REPLACEMENT;
+    }
+}
+
+} // namespace
+
+std::string LOCALENAME(const char *CATEGORY) {
+    for (const char *variable : {"LC_ALL", CATEGORY, "LANG"}) {
+        const char *value = std::getenv(variable);
+        if (value != nullptr && *value != '\0')
+            return value;
+    }
+    return "";
+}
+
+LANGUAGE LANGUAGEOF(std::string_view LOCALE) {
+    const bool russian = LOCALE.substr(0, 2) == "ru" && (LOCALE.size() == 2 || LOCALE[2] == '_' ||
+                                                         LOCALE[2] == '.' || LOCALE[2] == '@');
+    return russian ? LANGUAGE::RUSSIAN : LANGUAGE::ENGLISH;
+}
+
+std::string CHARSETOF(std::string_view LOCALE) {
+    const std::size_t dot = LOCALE.find('.');
+    if (dot == std::string_view::npos)
+        return "";
+    const std::string_view name = LOCALE.substr(dot + 1, LOCALE.find('@', dot) - dot - 1);
+    std::string plain; // UTF-8, utf8, UTF8: one name
+    for (const char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return plain == "utf8" ? "" : std::string(name);
+}
+
+TERMINALCHARSET::TERMINALCHARSET(const std::string &NAME) {
+    if (NAME.empty())
+        return;
+    to = iconv_open((NAME + "//TRANSLIT").c_str(), "UTF-8");
+    from = iconv_open("UTF-8", NAME.c_str());
+    if (to == NOCONVERSION || from == NOCONVERSION) {
+        CLOSE();
+        return;
+    }
+    // One byte for each character: the upper half, byte by byte; a byte
+    // that needs another to make a character means a charset of more bytes.
+    eightbit = true;
+    for (std::size_t i = 0; i < upperhalf.size(); ++i) {
+        const char byte = static_cast<char>(0x80 + i);
+        char *in = const_cast<char *>(&byte);
+        std::size_t inleft = 1;
+        char utf8[8];
+        char *out = utf8;
+        std::size_t outleft = sizeof utf8;
+        iconv(from, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(from, &in, &inleft, &out, &outleft) == static_cast<std::size_t>(-1)) {
+            if (errno == EINVAL)
+                eightbit = false;
+            continue;
+        }
+        std::size_t at = 0;
+        const std::string_view character(utf8, static_cast<std::size_t>(out - utf8));
+        if (!character.empty())
+            upperhalf[i] = NEXTCHARACTER(character, at);
+    }
+}
+
+TERMINALCHARSET::~TERMINALCHARSET() {
+    CLOSE();
+}
+
+void TERMINALCHARSET::CLOSE() {
+    for (iconv_t *conversion : {&to, &from}) {
+        if (*conversion != NOCONVERSION)
+            iconv_close(*conversion);
+        *conversion = NOCONVERSION;
+    }
+}
+
+std::string TERMINALCHARSET::SHOWN(std::string_view UTF8) const {
+    if (to == NOCONVERSION)
+        return std::string(UTF8);
+    return CONVERTED(from, CONVERTED(to, UTF8, true, "?"), false, "\xEF\xBF\xBD");
+}
+
+std::string TERMINALCHARSET::ENCODED(std::string_view UTF8) const {
+    return to == NOCONVERSION ? std::string(UTF8) : CONVERTED(to, UTF8, true, "?");
+}

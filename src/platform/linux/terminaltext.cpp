@@ -1,0 +1,130 @@
+#include "terminaltext.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+struct RANGE {
+    char32_t FIRST;
+    char32_t LAST;
+};
+
+// Wide: Hangul, the CJK blocks, fullwidth forms and the emoji blocks.
+constexpr RANGE WIDE[] = {
+    {0x1100, 0x115F},   {0x2329, 0x232A},   {0x2E80, 0x303E},   {0x3041, 0x33FF},
+    {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},
+    {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},
+    {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD},
+    {0x30000, 0x3FFFD},
+};
+
+// No width: combining marks (Cyrillic ones included) and invisible format
+// characters.
+constexpr RANGE NARROWEST[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
+    {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064}, {0x20D0, 0x20FF},
+    {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},
+};
+
+template <std::size_t N> bool IN(const RANGE (&RANGES)[N], char32_t CHARACTER) {
+    const RANGE *range = std::lower_bound(std::begin(RANGES), std::end(RANGES), CHARACTER,
+                                          [](const RANGE &R, char32_t C) { return R.LAST < C; });
+    return range != std::end(RANGES) && range->FIRST <= CHARACTER;
+}
+
+// One line of text, wrapped, added to OUT.
+void WRAPLINE(std::string_view LINE, std::size_t WIDTH, std::string &OUT) {
+    std::size_t used = 0;
+    bool linestart = true;
+    std::size_t at = 0;
+    while (at < LINE.size()) {
+        const std::size_t wordstart = LINE.find_first_not_of(' ', at);
+        if (wordstart == std::string_view::npos) {
+            OUT.append(LINE.substr(at)); // spaces at the end: where the cursor waits
+            return;
+        }
+        const std::size_t spaces = wordstart - at;
+        const std::size_t wordend = std::min(LINE.find(' ', wordstart), LINE.size());
+        const std::string_view word = LINE.substr(wordstart, wordend - wordstart);
+        const std::size_t width = TEXTWIDTH(word);
+        if (!linestart && used + spaces + width > WIDTH) {
+            OUT += '\n';
+            used = 0;
+        } else {
+            OUT.append(spaces, ' ');
+            used += spaces;
+        }
+        OUT.append(word);
+        used += width;
+        linestart = false;
+        at = wordend;
+    }
+}
+
+} // namespace
+
+char32_t NEXTCHARACTER(std::string_view TEXT, std::size_t &POSITION) {
+    const auto byte = [&](std::size_t I) { return static_cast<unsigned char>(TEXT[I]); };
+    const unsigned char lead = byte(POSITION);
+    std::size_t length = 0;
+    char32_t character = lead;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 1;
+        character = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 2;
+        character = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 3;
+        character = lead & 0x07u;
+    } else if (lead >= 0x80) {
+        ++POSITION;
+        return 0xFFFD;
+    }
+    if (TEXT.size() - POSITION <= length) {
+        ++POSITION; // cut short at the end
+        return 0xFFFD;
+    }
+    for (std::size_t i = 1; i <= length; ++i) {
+        if ((byte(POSITION + i) & 0xC0u) != 0x80u) {
+            ++POSITION;
+            return 0xFFFD;
+        }
+        character = character << 6 | (byte(POSITION + i) & 0x3Fu);
+    }
+    const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (character < least[length] || character > 0x10FFFF ||
+        (character >= 0xD800 && character <= 0xDFFF)) {
+        ++POSITION;
+        return 0xFFFD;
+    }
+    POSITION += length + 1;
+    return character;
+}
+
+std::size_t CHARACTERWIDTH(char32_t CHARACTER) {
+    if (CHARACTER < 0x20 || (CHARACTER >= 0x7F && CHARACTER < 0xA0) || IN(NARROWEST, CHARACTER))
+        return 0;
+    return IN(WIDE, CHARACTER) ? 2 : 1;
+}
+
+std::size_t TEXTWIDTH(std::string_view TEXT) {
+    std::size_t width = 0;
+    for (std::size_t at = 0; at < TEXT.size();)
+        width += CHARACTERWIDTH(NEXTCHARACTER(TEXT, at));
+    return width;
+}
+
+std::string WRAPPED(std::string_view TEXT, std::size_t WIDTH) {
+    std::string wrapped;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = TEXT.find('\n', start);
+        WRAPLINE(TEXT.substr(start, end == std::string_view::npos ? end : end - start), WIDTH,
+                 wrapped);
+        if (end == std::string_view::npos)
+            return wrapped;
+        wrapped += '\n';
+        start = end + 1;
+    }
+}

@@ -1,0 +1,22 @@
+// Text as a terminal lays it out: UTF-8 read one character at a time, the
+// columns that each character takes, and lines wrapped at spaces.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The character that starts at POSITION, which moves past it; a byte that
+// starts no valid character gives U+FFFD and moves on by one.
+char32_t NEXTCHARACTER(std::string_view TEXT, std::size_t &POSITION);
+
+// The columns that a character takes: two for a wide (East Asian) one, none
+// for a combining mark or a control character, one for the others (Latin and
+// Cyrillic letters alike).
+std::size_t CHARACTERWIDTH(char32_t CHARACTER);
+std::size_t TEXTWIDTH(std::string_view TEXT);
+
+// TEXT with each of its lines wrapped to WIDTH columns at spaces, the spaces
+// at a break left out. A word is never broken: one wider than WIDTH stands
+// alone on its line.
+std::string WRAPPED(std::string_view TEXT, std::size_t WIDTH);

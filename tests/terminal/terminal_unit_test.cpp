@@ -1,0 +1,378 @@
+// The terminal box's parts that need no terminal: widths and wrapping, keys
+// read from bytes, the locale's words and charset.
+#include "messagebox.h"
+#include "terminalkeys.h"
+#include "terminallocale.h"
+#include "terminaltext.h"
+#include "terminalwords.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct WRAPCASE {
+    const char *TEXT;
+    std::size_t WIDTH;
+    const char *EXPECTED;
+};
+
+TEST(TerminalText, WrapsAtSpacesAndNeverInsideAWord) {
+    const WRAPCASE cases[] = {
+        {"a b c", 3, "a b\nc"},
+        {"a b c", 5, "a b c"},
+        {"Здравствуйте, можно с Вами", 13, "Здравствуйте,\nможно с Вами"}, // a letter, a column
+        {"Здравствуйте, можно", 12, "Здравствуйте,\nможно"},               // too wide: alone
+        {"abcdefgh ij", 4, "abcdefgh\nij"},
+        {"漢字 漢字", 8, "漢字\n漢字"}, // two columns each
+        {"漢字 ab", 7, "漢字 ab"},
+        {"😀😀 x", 5, "😀😀\nx"},
+        {"е\u0301ж\u0301 x", 4, "е\u0301ж\u0301 x"}, // combining marks take none
+        {"a   b", 4, "a\nb"},                        // spaces at a break left out
+        {"a   b", 5, "a   b"},
+        {"  a b", 3, "  a\nb"}, // spaces before the first word kept
+        {"a b ", 3, "a b "},    // and after the last, where the cursor waits
+        {"a b\nc d", 1, "a\nb\nc\nd"},
+        {"a\n\nb", 10, "a\n\nb"},
+        {"", 10, ""},
+        {"[Прервать]  Повторить  Пропустить   (клавиши: Enter, П/1, О/2, Р/3) ", 40,
+         "[Прервать]  Повторить  Пропустить\n(клавиши: Enter, П/1, О/2, Р/3) "},
+    };
+    for (const WRAPCASE &c : cases)
+        EXPECT_EQ(WRAPPED(c.TEXT, c.WIDTH), c.EXPECTED) << c.TEXT << " at " << c.WIDTH;
+}
+
+TEST(TerminalText, WidthsOfCharacters) {
+    const std::pair<const char *, std::size_t> cases[] = {
+        {"", 0},     {"abc", 3},  {"Ёжик", 4},    {"«…»–", 4}, {"漢", 2},
+        {"ｱＡ", 3},  {"😀", 2},    {"e\u0301", 1}, {"\a\t", 0}, {"a\u200Bb", 2},
+        {"\xFF", 1}, {"\xD0", 1}, // a byte that starts no character: U+FFFD
+    };
+    for (const auto &[text, width] : cases)
+        EXPECT_EQ(TEXTWIDTH(text), width) << text;
+}
+
+TEST(TerminalText, ReadsUtf8OneCharacterAtATime) {
+    struct CASE {
+        std::string TEXT;
+        char32_t CHARACTER;
+        std::size_t LENGTH;
+    };
+    const CASE cases[] = {
+        {"a", U'a', 1},
+        {"Ж", U'Ж', 2},
+        {"…", U'…', 3},
+        {"😀", U'😀', 4},
+        {"\xC3", 0xFFFD, 1},             // cut short
+        {"\xC3(", 0xFFFD, 1},            // not followed by a continuation
+        {"\xC0\x80", 0xFFFD, 1},         // overlong
+        {"\xE0\x80\xAF", 0xFFFD, 1},     // overlong
+        {"\xED\xA0\x80", 0xFFFD, 1},     // a surrogate
+        {"\xF4\x90\x80\x80", 0xFFFD, 1}, // past U+10FFFF
+        {"\x80", 0xFFFD, 1},
+    };
+    for (const CASE &c : cases) {
+        std::size_t at = 0;
+        EXPECT_EQ(NEXTCHARACTER(c.TEXT, at), c.CHARACTER) << c.TEXT;
+        EXPECT_EQ(at, c.LENGTH) << c.TEXT;
+    }
+}
+
+// A byte source that plays a script: PAUSE is a moment with nothing to read
+// (a short wait ends empty, a wait with no limit passes it), INTERRUPT a
+// signal during a wait with no limit; the end of the script ends the input.
+constexpr int PAUSE = 256;
+constexpr int INTERRUPT = 257;
+
+std::string NAMEOF(const KEY &KEY) {
+    switch (KEY.KIND) {
+    case KEYKIND::CHARACTER:
+        return "U+" + std::to_string(static_cast<unsigned long>(KEY.CODE));
+    case KEYKIND::ENTER:
+        return "Enter";
+    case KEYKIND::ESCAPE:
+        return "Esc";
+    case KEYKIND::REDRAW:
+        return "redraw";
+    case KEYKIND::OTHER:
+        return "other";
+    case KEYKIND::REPORT:
+        return "report";
+    case KEYKIND::END:
+        return "end";
+    case KEYKIND::INTERRUPTED:
+        return "interrupted";
+    }
+    return "?";
+}
+
+std::string CHAR(char32_t C) {
+    return "U+" + std::to_string(static_cast<unsigned long>(C));
+}
+
+// The keys read from SCRIPT up to the end of input.
+std::vector<std::string> KEYSOF(const std::vector<int> &SCRIPT,
+                                const EIGHTBITCHARACTERS *EIGHTBIT = nullptr) {
+    std::size_t at = 0;
+    KEYREADER reader(
+        [&](int MILLISECONDS) {
+            while (at < SCRIPT.size()) {
+                const int next = SCRIPT[at++];
+                if (next == PAUSE && MILLISECONDS >= 0)
+                    return BYTENONE;
+                if (next == INTERRUPT && MILLISECONDS < 0)
+                    return BYTEINTERRUPTED;
+                if (next < PAUSE)
+                    return next;
+            }
+            return BYTEEND;
+        },
+        EIGHTBIT);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 100; ++i) {
+        keys.push_back(NAMEOF(reader.NEXT()));
+        if (keys.back() == "end")
+            break;
+    }
+    return keys;
+}
+
+std::vector<int> BYTES(const std::string &TEXT) {
+    std::vector<int> bytes;
+    for (const char c : TEXT)
+        bytes.push_back(static_cast<unsigned char>(c));
+    return bytes;
+}
+
+std::vector<int> operator+(std::vector<int> A, const std::vector<int> &B) {
+    A.insert(A.end(), B.begin(), B.end());
+    return A;
+}
+
+TEST(TerminalKeys, EveryKeyIsReadWhole) {
+    using KEYS = std::vector<std::string>;
+    const std::string a = CHAR('a');
+    const std::pair<std::vector<int>, KEYS> cases[] = {
+        {BYTES("a1"), {a, CHAR('1'), "end"}},
+        {BYTES("\r\n"), {"Enter", "Enter", "end"}},
+        {BYTES("\x04"
+               "a"),
+         {"end"}},
+        {BYTES("\x0c\x7f\t"), {"redraw", "other", "other", "end"}},
+        // Esc alone, told by the pause after it or by the end of input.
+        {BYTES("\x1b") + std::vector<int>{PAUSE} + BYTES("a"), {"Esc", a, "end"}},
+        {BYTES("\x1b"), {"Esc", "end"}},
+        {BYTES("\x1b\x1b") + std::vector<int>{PAUSE}, {"Esc", "end"}},
+        // Alt and a key: the key.
+        {BYTES("\x1b"
+               "a"),
+         {a, "end"}},
+        {BYTES("\x1b[") + std::vector<int>{PAUSE}, {CHAR('['), "end"}},
+        {BYTES("\x1bO") + std::vector<int>{PAUSE}, {CHAR('O'), "end"}},
+        // Sequences, each one key, the byte after it the next.
+        {BYTES("\x1b[A"
+               "a"),
+         {"other", a, "end"}},
+        {BYTES("\x1b[1;5C"
+               "a"),
+         {"other", a, "end"}},
+        {BYTES("\x1b[15;2~"
+               "a"),
+         {"other", a, "end"}},
+        {BYTES("\x1b[[A"
+               "a"),
+         {"other", a, "end"}},
+        {BYTES("\x1b[[\r"), {"other", "Enter", "end"}},
+        {BYTES("\x1bOP"
+               "a"),
+         {"other", a, "end"}},
+        {BYTES("\x1bO5A"
+               "a"),
+         {"other", a, "end"}},
+        {BYTES("\x1bOM"), {"Enter", "end"}},
+        {BYTES("\x1b\x1b[A"
+               "a"),
+         {"other", a, "end"}},
+        {BYTES("\x1b[2$") + std::vector<int>{PAUSE} + BYTES("a"), {"other", a, "end"}},
+        {BYTES("\x1b[2$\x0c"), {"other", "redraw", "end"}},
+        {BYTES("\x1b[?1;2$y"
+               "a"),
+         {"other", a, "end"}},
+        {BYTES("\x1b[1") + std::vector<int>{PAUSE} + BYTES("a"), {"other", a, "end"}},
+        {BYTES("\x1b[1\r"), {"other", "Enter", "end"}},
+        {BYTES("\x1b[1"), {"other", "end"}},
+        // Reports of the terminal's own.
+        {BYTES("\x1b[M`12"
+               "a"),
+         {"report", a, "end"}},
+        {BYTES("\x1b[M\xff\xfe\xfd"
+               "a"),
+         {"report", a, "end"}},
+        {BYTES("\x1b[M "), {"report", "end"}},
+        {BYTES("\x1b[<64;10;5M"
+               "a"),
+         {"report", a, "end"}},
+        {BYTES("\x1b[<0;10;5m"
+               "a"),
+         {"report", a, "end"}},
+        {BYTES("\x1b[32;10;5M"
+               "a"),
+         {"report", a, "end"}},
+        {BYTES("\x1b[I\x1b[O"
+               "a"),
+         {"report", "report", a, "end"}},
+        // UTF-8.
+        {BYTES("дЁ"), {CHAR(U'д'), CHAR(U'Ё'), "end"}},
+        {BYTES("\xD0"
+               "a"),
+         {"other", a, "end"}},
+        {BYTES("\xFF\x80"
+               "a"),
+         {"other", "other", a, "end"}},
+        {BYTES("\xED\xA0\x80"), {"other", "end"}},
+        {std::vector<int>{INTERRUPT} + BYTES("a"), {"interrupted", a, "end"}},
+    };
+    for (const auto &[script, keys] : cases) {
+        std::string shown;
+        for (const int byte : script)
+            shown += byte >= PAUSE ? "<pause>" : std::to_string(byte) + " ";
+        EXPECT_EQ(KEYSOF(script), keys) << shown;
+    }
+}
+
+TEST(TerminalKeys, EightBitCharsetsAreReadInTheirCharset) {
+    const TERMINALCHARSET koi8("KOI8-R"), cp1251("CP1251");
+    ASSERT_NE(koi8.EIGHTBIT(), nullptr);
+    ASSERT_NE(cp1251.EIGHTBIT(), nullptr);
+    using KEYS = std::vector<std::string>;
+    EXPECT_EQ(KEYSOF({0xC4, 0xF2, 'a'}, koi8.EIGHTBIT()),
+              (KEYS{CHAR(U'д'), CHAR(U'Р'), CHAR('a'), "end"}));
+    EXPECT_EQ(KEYSOF({0xE4, 0xD0, 0x98}, cp1251.EIGHTBIT()),
+              (KEYS{CHAR(U'д'), CHAR(U'Р'), "other", "end"})); // 0x98: none
+    EXPECT_EQ(TERMINALCHARSET("").EIGHTBIT(), nullptr);
+    EXPECT_EQ(TERMINALCHARSET("EUC-JP").EIGHTBIT(), nullptr); // two bytes a character
+}
+
+TEST(TerminalLocale, LanguageAndCharsetFromTheLocaleName) {
+    const std::pair<const char *, LANGUAGE> languages[] = {
+        {"ru", LANGUAGE::RUSSIAN},
+        {"ru_RU.UTF-8", LANGUAGE::RUSSIAN},
+        {"ru_UA.KOI8-U", LANGUAGE::RUSSIAN},
+        {"ru@x", LANGUAGE::RUSSIAN},
+        {"rue_UA", LANGUAGE::ENGLISH},
+        {"C", LANGUAGE::ENGLISH},
+        {"", LANGUAGE::ENGLISH},
+        {"en_US.UTF-8", LANGUAGE::ENGLISH},
+    };
+    for (const auto &[locale, language] : languages)
+        EXPECT_EQ(LANGUAGEOF(locale), language) << locale;
+    const std::pair<const char *, const char *> charsets[] = {
+        {"ru_RU.KOI8-R", "KOI8-R"},
+        {"ru_RU.CP1251@x", "CP1251"},
+        {"ru_RU.UTF-8", ""},
+        {"ru_RU.utf8", ""},
+        {"ru_RU", ""},
+        {"C", ""},
+        {"", ""},
+    };
+    for (const auto &[locale, charset] : charsets)
+        EXPECT_EQ(CHARSETOF(locale), charset) << locale;
+}
+
+TEST(TerminalLocale, TextInEightBitCharsets) {
+    const TERMINALCHARSET koi8("KOI8-R"), cp1251("CP1251"), utf8(""), unknown("NO-SUCH");
+    EXPECT_EQ(koi8.SHOWN("«Ура…» – да"), "<<Ура...>> - да");
+    EXPECT_EQ(koi8.ENCODED("Да…"), "\xE4\xC1...");
+    EXPECT_EQ(cp1251.SHOWN("«Ура…» – да"), "«Ура…» – да");
+    EXPECT_EQ(cp1251.ENCODED("Да…"), "\xC4\xE0\x85");
+    EXPECT_EQ(koi8.SHOWN("漢 x"), "? x"); // neither in the charset nor transliterated
+    for (const TERMINALCHARSET *same : {&utf8, &unknown}) {
+        EXPECT_EQ(same->SHOWN("«漢»"), "«漢»");
+        EXPECT_EQ(same->ENCODED("«漢»"), "«漢»");
+    }
+}
+
+TEST(TerminalWords, MnemonicsAsTheQtBoxesChooseThem) {
+    struct CASE {
+        std::uint32_t UTYPE;
+        LANGUAGE SPOKEN;
+        std::u32string MNEMONICS;
+        std::u32string ENGLISH;
+    };
+    const CASE cases[] = {
+        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, U"пор", U"ari"},
+        {MB_OKCANCEL, LANGUAGE::RUSSIAN, U"oо", U"oc"}, // a Latin o, then a Cyrillic one
+        {MB_YESNO, LANGUAGE::RUSSIAN, U"дн", U"yn"},
+        {MB_OK, LANGUAGE::RUSSIAN, U"o", U"o"},
+        {MB_ABORTRETRYIGNORE, LANGUAGE::ENGLISH, U"ari", U"ari"},
+        {MB_YESNO, LANGUAGE::ENGLISH, U"yn", U"yn"},
+    };
+    for (const CASE &c : cases) {
+        std::u32string mnemonics, english;
+        for (const TERMINALBUTTON &button : TERMINALBUTTONS(c.UTYPE, c.SPOKEN)) {
+            mnemonics += button.MNEMONIC;
+            english += button.ENGLISHMNEMONIC;
+        }
+        EXPECT_EQ(mnemonics, c.MNEMONICS) << c.UTYPE;
+        EXPECT_EQ(english, c.ENGLISH) << c.UTYPE;
+    }
+    EXPECT_TRUE(TERMINALBUTTONS(0x0F, LANGUAGE::ENGLISH).empty());
+}
+
+TEST(TerminalWords, TheButtonThatAKeyPresses) {
+    struct CASE {
+        std::uint32_t UTYPE;
+        LANGUAGE SPOKEN;
+        KEY PRESSED;
+        std::int32_t RESULT; // 0: none
+    };
+    const KEY enter{KEYKIND::ENTER}, escape{KEYKIND::ESCAPE}, other{KEYKIND::OTHER};
+    const auto key = [](char32_t C) { return KEY{KEYKIND::CHARACTER, C}; };
+    const CASE cases[] = {
+        {MB_YESNO, LANGUAGE::ENGLISH, enter, IDYES},
+        {MB_YESNO, LANGUAGE::ENGLISH, escape, 0},
+        {MB_YESNO, LANGUAGE::ENGLISH, key('N'), IDNO},
+        {MB_YESNO, LANGUAGE::ENGLISH, key('2'), IDNO},
+        {MB_YESNO, LANGUAGE::ENGLISH, key('3'), 0},
+        {MB_YESNO, LANGUAGE::ENGLISH, key(U'д'), 0}, // Russian letters under English labels
+        {MB_YESNO, LANGUAGE::ENGLISH, other, 0},
+        {MB_YESNO, LANGUAGE::RUSSIAN, key(U'Н'), IDNO},
+        {MB_YESNO, LANGUAGE::RUSSIAN, key('y'), IDYES},
+        {MB_OK, LANGUAGE::ENGLISH, escape, IDOK},
+        {MB_OKCANCEL, LANGUAGE::ENGLISH, escape, IDCANCEL},
+        {MB_OKCANCEL, LANGUAGE::RUSSIAN, key(U'о'), IDCANCEL},
+        {MB_OKCANCEL, LANGUAGE::RUSSIAN, key('O'), IDOK},
+        {MB_OKCANCEL, LANGUAGE::RUSSIAN, key('c'), IDCANCEL},
+        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, key(U'П'), IDABORT},
+        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, key(U'о'), IDRETRY},
+        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, key(U'р'), IDIGNORE},
+        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, key('R'), IDRETRY},
+        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, key('o'), 0}, // a Latin o is nobody's
+        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, escape, 0},
+    };
+    for (const CASE &c : cases) {
+        const std::vector<TERMINALBUTTON> buttons = TERMINALBUTTONS(c.UTYPE, c.SPOKEN);
+        const TERMINALBUTTON *pressed = PRESSEDBY(c.PRESSED, buttons, c.UTYPE);
+        EXPECT_EQ(pressed != nullptr ? pressed->RESULT : 0, c.RESULT)
+            << c.UTYPE << " " << NAMEOF(c.PRESSED) << " "
+            << static_cast<unsigned long>(c.PRESSED.CODE);
+    }
+}
+
+TEST(TerminalWords, HintsNameTheKeysAndEscWhereItActs) {
+    EXPECT_EQ(KEYSHINT(TERMINALBUTTONS(MB_OK, LANGUAGE::ENGLISH), MB_OK, LANGUAGE::ENGLISH),
+              "(keys: Enter, O/1/Esc)");
+    EXPECT_EQ(
+        KEYSHINT(TERMINALBUTTONS(MB_OKCANCEL, LANGUAGE::RUSSIAN), MB_OKCANCEL, LANGUAGE::RUSSIAN),
+        "(клавиши: Enter, O/1, О/2/Esc)");
+    EXPECT_EQ(KEYSHINT(TERMINALBUTTONS(MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN), MB_ABORTRETRYIGNORE,
+                       LANGUAGE::RUSSIAN),
+              "(клавиши: Enter, П/1, О/2, Р/3)");
+    EXPECT_EQ(ICONLINE(MB_ICONSTOP, LANGUAGE::RUSSIAN), "(X) Стоп");
+    EXPECT_EQ(ICONLINE(MB_ICONQUESTION, LANGUAGE::ENGLISH), "(?) Question");
+    EXPECT_EQ(ICONLINE(0, LANGUAGE::ENGLISH), "");
+}
+
+} // namespace
