@@ -1,6 +1,6 @@
 # Front door for people; the CMake presets do the work underneath. Each
 # target installs the Debian packages it needs (tools/install-deps.sh).
-.PHONY: all run linux exe install test tested fuzz docs flaky clean
+.PHONY: all run linux exe install test tested fuzz docs flaky clean web run-web
 
 DEPS = ./tools/install-deps.sh
 
@@ -21,22 +21,36 @@ exe:
 run: linux
 	./build/linux/boltomozg
 
-# The three builds with their tests: native, Windows, and clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer with the fuzz targets.
+# The program in the browser: build/web is a folder of static files that any
+# web server can host. run-web serves it on this machine and prints the address.
+web:
+	@$(DEPS) web
+	test -f build/web/CMakeCache.txt || cmake --preset web -DBUILD_TESTING=OFF
+	cmake --build --preset web
+
+PORT ?= 8000
+run-web: web
+	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build/web $(PORT)
+
+# The builds with their tests: native, Windows, clang under AddressSanitizer
+# and UndefinedBehaviorSanitizer with the fuzz targets, and the browser's.
 tested:
-	@$(DEPS) run exe test dist
+	@$(DEPS) run exe test dist web
 	cmake --preset linux
 	cmake --build --preset linux
 	cmake --preset windows
 	cmake --build --preset windows
 	cmake --preset linux-asan
 	cmake --build --preset linux-asan
+	cmake --preset web
+	cmake --build --preset web
 
 # Every test; each fuzz target runs a minute.
 test: tested
 	ctest --preset linux-asan
 	ctest --preset linux
 	ctest --preset windows
+	ctest --preset web
 
 # The fuzz targets for longer, all at once: FUZZ_SECONDS each. Then the
 # executions that each reached.
@@ -58,11 +72,12 @@ dist: exe
 	./tools/dist.py --exe build/windows/Boltomozg.exe --out build/dist
 
 # The pictures in docs/: the map of the conversation and the first box on
-# Linux and under Wine.
+# Linux, under Wine and in the browser.
 docs: tested
 	@$(DEPS) docs
 	cmake --build --preset linux --target docs
 	cmake --build --preset windows --target wine_b01_picture
+	cmake --build --preset web --target web_b01_picture
 
 # Every test N times pinned to two cores, each failure listed: a suite that
 # passes here does not flake on a small CI machine.
@@ -87,3 +102,11 @@ bench: linux
 	PYTHONPATH=$(CURDIR)/tests/support:$(CURDIR)/tests/wine /usr/bin/python3 bench/bench.py \
 	    --linux build/linux --windows build/windows \
 	    --bench-linux build/bench-linux --bench-windows build/bench-windows
+	$(MAKE) bench-web
+
+# The page's bytes and times in headless Chromium beside a minimal emscripten
+# page built from bench/web (docs/BENCHMARKS.md).
+.PHONY: bench-web
+bench-web: web
+	PYTHONPATH=$(CURDIR)/tests/support /usr/bin/python3 bench/webbench.py \
+	    --web build/web --out build/bench-web
