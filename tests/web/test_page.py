@@ -12,8 +12,13 @@ table of boxes, tests/conversation.tsv.
 import argparse
 import json
 import os
+import queue
 import re
+import shutil
+import subprocess
 import sys
+import tempfile
+import threading
 import unittest
 
 import browser
@@ -54,13 +59,18 @@ class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.table = ct.load(OPTIONS.table)
-        cls.server = browser.WebServer({"/": OPTIONS.site, "/tests/": HERE})
+        cls.server = cls.serve()
         try:
             cls.browser = browser.Chromium(language=LANGUAGES[cls.language])
         except BaseException:
             cls.server.close()
             raise
         cls.page = cls.browser.new_page()
+
+    @classmethod
+    def serve(cls):
+        """The built page, and the test pages under /tests/."""
+        return browser.WebServer({"/": OPTIONS.site, "/tests/": HERE})
 
     @classmethod
     def tearDownClass(cls):
@@ -422,11 +432,72 @@ class Page(PageTest):
         self.assertIsNone(pagedialog.exit_code(self.page))
 
 
+class Hosted(PageTest):
+    """The page as it is hosted: installed into a folder of its own and
+    served from there by Python's http.server, it holds a whole
+    conversation."""
+
+    @classmethod
+    def serve(cls):
+        cls.folder = tempfile.mkdtemp(prefix="boltomozg-site-")
+        try:
+            subprocess.run([OPTIONS.cmake, "--install", OPTIONS.site, "--component", "page",
+                            "--prefix", cls.folder], check=True, stdout=subprocess.DEVNULL)
+            return HttpServer(cls.folder)
+        except BaseException:
+            shutil.rmtree(cls.folder)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.folder)
+
+    def test_installed_page_holds_the_longest_conversation(self):
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         ["boltomozg.js", "boltomozg.png", "boltomozg.wasm", "dialog.js",
+                          "index.html", "page.css", "page.js"])
+        self.open()
+        for step, (name, button) in enumerate(ct.longest(self.table), 1):
+            self.check_entry(pagedialog.next_box(self.page), name, "box %d" % step)
+            self.answer(self.table[name], button)
+        self.check_end("the longest conversation")
+
+
+class HttpServer:
+    """python3 -m http.server on 127.0.0.1 and a port of its choosing,
+    serving FOLDER; listening once constructed (it says so when it is)."""
+
+    def __init__(self, folder):
+        self.process = subprocess.Popen(
+            [sys.executable, "-u", "-m", "http.server", "--bind", "127.0.0.1",
+             "--directory", folder, "0"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        lines = queue.Queue()
+        threading.Thread(target=lambda: lines.put(self.process.stdout.readline()),
+                         daemon=True).start()
+        try:
+            line = lines.get(timeout=browser.DEADLINE).decode()
+            self.port = int(re.search(r" port (\d+) ", line).group(1))
+        except (queue.Empty, AttributeError):
+            self.close()
+            raise RuntimeError("http.server did not say that it listens") from None
+
+    def url(self, path=""):
+        return "http://127.0.0.1:%d/%s" % (self.port, path)
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+        self.process.stdout.close()
+
+
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", required=True, help="the built page's folder")
     parser.add_argument("--table", required=True, help="tests/conversation.tsv")
+    parser.add_argument("--cmake", default="cmake", help="CMake, to install the page")
     OPTIONS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
