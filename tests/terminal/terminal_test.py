@@ -103,16 +103,18 @@ class Terminal(Screen):
     """The program started on a fresh pseudo-terminal of `columns` (none:
     a terminal that does not know its size), in its own process group under
     this process, as a job control shell starts it; `controlling`: in a
-    session of its own whose controlling terminal this is."""
+    session of its own whose controlling terminal this is. `typed`: keys
+    typed before it starts."""
 
     def __init__(self, *args, columns=80, env=None, encoding="utf-8", stdout=None,
-                 controlling=False, preexec_fn=None):
+                 controlling=False, preexec_fn=None, typed=""):
         self.encoding = encoding
         self.master, self.slave = pty.openpty()
         if columns:
             self.set_size(columns)
         # Read before the program starts: once it runs, the mode may be raw.
         self.mode_before = termios.tcgetattr(self.slave)
+        self.press(typed)
         # No display: the program must use the terminal. English unless told.
         environment = {k: v for k, v in os.environ.items()
                        if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG",
@@ -346,6 +348,21 @@ class TerminalBoxes(unittest.TestCase):
                 t.expect(prompt(ct.Entry(ari.name, ari.style, text, ari.next), "ru"))
                 t.press("р")
                 t.expect("-> Пропустить\r\n")
+
+    def test_keys_typed_before_a_box_answer_nothing(self):
+        # Typed before the program ran, and a second Enter in the same write
+        # as the first: neither answers a box not yet shown.
+        t = self.terminal(typed="y\r")
+        t.expect(prompt(self.table["B01"]))
+        t.press("\x0c")
+        self.assertEqual(t.expect(prompt(self.table["B01"])), "")
+        t.press("\r\r")
+        t.expect("-> Yes\r\n")
+        t.expect(prompt(self.table["B05"]))
+        t.press("\x0c")
+        self.assertEqual(t.expect(prompt(self.table["B05"])), "")
+        t.press("\r")
+        t.expect("-> OK\r\n")
 
     def test_stop_and_continue(self):
         # SIGTSTP, as Ctrl+Z makes it, then SIGCONT, as fg sends it.
