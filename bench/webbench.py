@@ -32,7 +32,7 @@ import conversation_table as ct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TABLE = os.path.join(os.path.dirname(HERE), "tests", "conversation.tsv")
-ROUNDS = 21
+ROUNDS = 41
 WARMUP = 2
 CONVERSATIONS = 9
 PAGE_FILES = ["index.html", "page.css", "dialog.js", "page.js", "boltomozg.js",
@@ -95,22 +95,21 @@ def sizes(folder, files):
     return raw, zipped
 
 
-def navigate(page, url, cached):
-    page.send("Network.setCacheDisabled", {"cacheDisabled": not cached})
+def navigate(page, url):
     page.send("Page.navigate", {"url": url})
     page.browser.wait_event("Page.domContentEventFired", page.session)
 
 
-def first_dialog(page, url, cached):
+def first_dialog(page, url):
     """Navigation to the first dialog: open, and on screen."""
-    navigate(page, url, cached)
+    navigate(page, url)
     seen = page.evaluate(DIALOG % 0)
     return seen["there"], seen["frame"]
 
 
 def answers(page, url, keys):
     """Key press to the next dialog, open and on screen, for each key of a run."""
-    navigate(page, url, True)
+    navigate(page, url)
     times = []
     for number, key in enumerate(keys, 1):
         page.evaluate(DIALOG % (number - 1))
@@ -145,22 +144,19 @@ def main():
             browser.Chromium() as chromium:
         page = chromium.new_page()
         page.send("Page.addScriptToEvaluateOnNewDocument", {"source": CLOCK})
-        order = list(pages)
-        for round_number in range(WARMUP + ROUNDS):
-            order = order[1:] + order[:1]
-            seen = {}
-            for name in order:
-                for cached in (False, True):
-                    seen[name, cached] = first_dialog(page, server.url(pages[name][1:]), cached)
-            if round_number < WARMUP:
-                continue
-            for name in pages:
-                for cached, kind in ((False, "cold"), (True, "warm")):
-                    there, frame = seen[name, cached]
+        # A first visit and a visit again, each in rounds of their own.
+        for cached, kind in ((False, "cold"), (True, "warm")):
+            page.send("Network.setCacheDisabled", {"cacheDisabled": not cached})
+            order = list(pages)
+            for round_number in range(WARMUP + ROUNDS):
+                order = order[1:] + order[:1]
+                seen = {name: first_dialog(page, server.url(pages[name][1:])) for name in order}
+                if round_number < WARMUP:
+                    continue
+                for name, (there, frame) in seen.items():
                     figures[name][kind].append(there)
                     figures[name][kind + " frame"].append(frame)
-            for cached, kind in ((False, "cold"), (True, "warm")):
-                ratios[kind].append(seen["Boltomozg", cached][0] / seen["minimal", cached][0])
+                ratios[kind].append(seen["Boltomozg"][0] / seen["minimal"][0])
 
         program_answers, minimal_answers = [], []
         for run in range(CONVERSATIONS + 1):
