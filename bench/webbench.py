@@ -64,9 +64,9 @@ new MutationObserver(() => {
 """
 # The dialog of the given number, once it is on screen.
 DIALOG = r"""
-new Promise((resolve) => {
+(number) => new Promise((resolve) => {
   const check = () => {
-    const seen = __bench.dialogs[%d];
+    const seen = __bench.dialogs[number];
     if (seen && seen.frame !== undefined) resolve(seen);
     else __bench.notify = check;
   };
@@ -103,7 +103,7 @@ def navigate(page, url):
 def first_dialog(page, url):
     """Navigation to the first dialog: open, and on screen."""
     navigate(page, url)
-    seen = page.evaluate(DIALOG % 0)
+    seen = page.call(DIALOG, 0)
     return seen["there"], seen["frame"]
 
 
@@ -112,9 +112,9 @@ def answers(page, url, keys):
     navigate(page, url)
     times = []
     for number, key in enumerate(keys, 1):
-        page.evaluate(DIALOG % (number - 1))
+        page.call(DIALOG, number - 1)
         page.key(key)
-        seen = page.evaluate(DIALOG % number)
+        seen = page.call(DIALOG, number)
         times.append((seen["there"] - seen["key"], seen["frame"] - seen["key"]))
     return times
 
@@ -172,30 +172,29 @@ def main():
     print("| page | raw | gzip -9 |")
     print("|---|---:|---:|")
     for name, (raw, zipped) in (("Boltomozg", program_bytes), ("minimal", minimal_bytes)):
-        print("| %s | %d | %d |" % (name, raw, zipped))
-    print("| ratio | %.2f | %.2f |" % (
-        program_bytes[0] / minimal_bytes[0], program_bytes[1] / minimal_bytes[1]))
-    print("\nThe program's files, raw and gzip -9: " + ", ".join(
-        "%s %d/%d" % ((name,) + sizes(options.web, [name])) for name in PAGE_FILES))
+        print(f"| {name} | {raw} | {zipped} |")
+    print(f"| ratio | {program_bytes[0] / minimal_bytes[0]:.2f} | "
+          f"{program_bytes[1] / minimal_bytes[1]:.2f} |")
+    each = (f"{name} {'/'.join(map(str, sizes(options.web, [name])))}" for name in PAGE_FILES)
+    print("\nThe program's files, raw and gzip -9: " + ", ".join(each))
 
-    print("\n### Navigation to the first dialog (ms, median of %d)\n" % ROUNDS)
+    print(f"\n### Navigation to the first dialog (ms, median of {ROUNDS})\n")
     print("| page | cache off: open | on screen | cache on: open | on screen |")
     print("|---|---:|---:|---:|---:|")
     for name in pages:
         f = figures[name]
-        print("| %s | %.1f | %.1f | %.1f | %.1f |" % (
-            name, median(f["cold"]), median(f["cold frame"]), median(f["warm"]),
-            median(f["warm frame"])))
-    print("| ratio | %.2f | | %.2f | |" % (median(ratios["cold"]), median(ratios["warm"])))
+        print(f"| {name} | {median(f['cold']):.1f} | {median(f['cold frame']):.1f} | "
+              f"{median(f['warm']):.1f} | {median(f['warm frame']):.1f} |")
+    print(f"| ratio | {median(ratios['cold']):.2f} | | {median(ratios['warm']):.2f} | |")
 
     print("\n### Key press to the next dialog (ms)\n")
     print("| page | answers | open: median | max | on screen: median | max |")
     print("|---|---:|---:|---:|---:|---:|")
     for name, times in (("Boltomozg", program_answers), ("minimal", minimal_answers)):
-        print("| %s | %d | %.2f | %.2f | %.1f | %.1f |" % (
-            name, len(times), median(t[0] for t in times), max(t[0] for t in times),
-            median(t[1] for t in times), max(t[1] for t in times)))
-    print("\n%d s in all." % (time.monotonic() - started), file=sys.stderr)
+        opened, shown = [t[0] for t in times], [t[1] for t in times]
+        print(f"| {name} | {len(times)} | {median(opened):.2f} | {max(opened):.2f} | "
+              f"{median(shown):.1f} | {max(shown):.1f} |")
+    print(f"\n{time.monotonic() - started:.0f} s in all.", file=sys.stderr)
 
 
 if __name__ == "__main__":

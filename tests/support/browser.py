@@ -85,7 +85,7 @@ class WebServer:
         self.thread.start()
 
     def url(self, path=""):
-        return "http://127.0.0.1:%d/%s" % (self.port, path)
+        return f"http://127.0.0.1:{self.port}/{path}"
 
     def close(self):
         self.server.shutdown()
@@ -109,7 +109,7 @@ class Chromium:
                 "--disable-sync", "--disable-dev-shm-usage", "--no-default-browser-check",
                 "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
                 "--lang=" + language, "--accept-lang=" + language,
-                "--window-size=%d,%d" % (width, height), "about:blank"]
+                f"--window-size={width},{height}", "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
         self.language = language
@@ -142,9 +142,9 @@ class Chromium:
             try:
                 line = lines.get(timeout=max(0.0, deadline - time.monotonic()))
             except queue.Empty:
-                raise DevToolsError("Chromium did not listen: %s" % "".join(seen)) from None
+                raise DevToolsError("Chromium did not listen: " + "".join(seen)) from None
             if line is None:
-                raise DevToolsError("Chromium ended: %s" % "".join(seen))
+                raise DevToolsError("Chromium ended: " + "".join(seen))
             seen.append(line)
             if line.startswith("DevTools listening on "):
                 # The rest of its output is read and dropped by the thread.
@@ -160,7 +160,7 @@ class Chromium:
         self.socket.send(json.dumps(message))
         reply = self._receive(lambda m: m.get("id") == self.next_id, method, timeout)
         if "error" in reply:
-            raise DevToolsError("%s: %s" % (method, reply["error"]))
+            raise DevToolsError(f"{method}: {reply['error']}")
         return reply["result"]
 
     def wait_event(self, method, session=None, timeout=DEADLINE):
@@ -182,7 +182,7 @@ class Chromium:
             try:
                 message = json.loads(self.socket.recv())
             except websocket.WebSocketTimeoutException:
-                raise DevToolsError("no %s in %d s" % (what, timeout)) from None
+                raise DevToolsError(f"no {what} in {timeout} s") from None
             if wanted(message):
                 return message
             if "method" in message:
@@ -235,7 +235,7 @@ class Page:
         self.browser.events.clear()
         frame = self.send("Page.navigate", {"url": url})
         if frame.get("errorText"):
-            raise DevToolsError("%s: %s" % (url, frame["errorText"]))
+            raise DevToolsError(f"{url}: {frame['errorText']}")
         if "loaderId" not in frame:
             # Only the fragment changed: the same document is read again.
             self.send("Page.reload")
@@ -249,10 +249,13 @@ class Page:
             "timeout": timeout * 1000}, timeout=timeout + 5)
         if "exceptionDetails" in result:
             details = result["exceptionDetails"]
-            raise DevToolsError("%s: %s" % (
-                details.get("exception", {}).get("description", details.get("text")),
-                expression[:200]))
+            fault = details.get("exception", {}).get("description", details.get("text"))
+            raise DevToolsError(f"{fault}: {expression[:200]}")
         return result["result"].get("value")
+
+    def call(self, function, *args):
+        """The value of a JavaScript function called with `args` (as JSON)."""
+        return self.evaluate(f"({function})({', '.join(json.dumps(a) for a in args)})")
 
     def key(self, name, modifiers=0, repeats=0):
         """Presses and releases a key: a named one (Enter, Space, Tab, Escape)
@@ -286,15 +289,15 @@ class Page:
         self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
     def _centre(self, selector, text):
-        box = self.evaluate("""(() => {
-            const found = [...document.querySelectorAll(%s)]
-                .find((e) => %s === null || e.textContent === %s);
+        box = self.call("""(selector, text) => {
+            const found = [...document.querySelectorAll(selector)]
+                .find((e) => text === null || e.textContent === text);
             if (!found) return null;
             const r = found.getBoundingClientRect();
             return [r.left + r.width / 2, r.top + r.height / 2];
-        })()""" % (json.dumps(selector), json.dumps(text), json.dumps(text)))
+        }""", selector, text)
         if box is None:
-            raise DevToolsError("nothing on the page matches %s %r" % (selector, text))
+            raise DevToolsError(f"nothing on the page matches {selector} {text!r}")
         return box
 
     def screenshot(self, path):

@@ -22,7 +22,7 @@ def main():
         page.navigate(server.url("index.html"))
         box = pagedialog.next_box(page)
         if box is None or box["focused"] != 0:
-            raise SystemExit("no greeting with its first button focused: %s" % box)
+            raise SystemExit(f"no greeting with its first button focused: {box}")
         # Drawn, with the icon and the page's favicon loaded.
         page.evaluate("""Promise.all([...document.images].map((i) => i.decode())).then(() =>
             new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))""")

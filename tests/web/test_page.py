@@ -10,7 +10,6 @@ table of boxes, tests/conversation.tsv.
 """
 
 import argparse
-import json
 import os
 import queue
 import re
@@ -82,7 +81,7 @@ class PageTest(unittest.TestCase):
 
     def check_box(self, box, caption, text, style, buttons, where):
         """The dialog as the table has it, with the page's rules."""
-        msg = "%s: %s" % (where, box)
+        msg = f"{where}: {box}"
         self.assertIsNotNone(box, where + ": the run ended instead of showing a box")
         self.assertEqual((box["tag"], box["role"], box["modal"]), ("dialog", "alertdialog", True),
                          msg)
@@ -106,7 +105,7 @@ class PageTest(unittest.TestCase):
     def check_entry(self, box, name, where):
         entry = self.table[name]
         self.check_box(box, ct.PROGRAM_NAME, entry.text, entry.style, entry.buttons,
-                       "%s (%s)" % (where, name))
+                       f"{where} ({name})")
 
     def answer(self, entry, button):
         """The first button by Enter, the others by their mnemonic letter."""
@@ -126,7 +125,7 @@ class Conversations(PageTest):
     def converse(self, answers, where):
         for step, (name, button) in enumerate(answers, 1):
             box = pagedialog.next_box(self.page)
-            self.check_entry(box, name, "%s, box %d" % (where, step))
+            self.check_entry(box, name, f"{where}, box {step}")
             self.answer(self.table[name], button)
         self.check_end(where)
 
@@ -140,7 +139,7 @@ class Conversations(PageTest):
                 # The walk of the table for these answers: the boxes expected.
                 names = ct.walk(self.table, [button for _, button in conversation])
                 self.assertEqual(names, [name for name, _ in conversation])
-                self.converse(conversation, "conversation %d" % number)
+                self.converse(conversation, f"conversation {number}")
 
     def test_retry_loop(self):
         self.open()
@@ -247,7 +246,7 @@ class Keys(PageTest):
         self.assertEqual(current, name)
         self.check_entry(pagedialog.next_box(self.page), name, button_set)
         self.do(action)
-        where = "%s on %s" % (action, button_set)
+        where = f"{action} on {button_set}"
         if pressed is None:
             self.assertTrue(pagedialog.same_box(self.page), where + ": the box went")
             self.assertGreaterEqual(self.page.evaluate(
@@ -307,9 +306,11 @@ class PlainText(PageTest):
         for text, caption, lines in self.CASES:
             with self.subTest(text=text):
                 self.open("tests/dialog.html")
-                self.page.evaluate("window.result = null; boltomozg.showDialog(%s, %s, 0x40, "
-                                   "[1, 2], 2).then((r) => { window.result = r; }); 0"
-                                   % (json.dumps(caption), json.dumps(text)))
+                self.page.call("""(caption, text) => {
+                    window.result = null;
+                    boltomozg.showDialog(caption, text, 0x40, [1, 2], 2)
+                        .then((r) => { window.result = r; });
+                }""", caption, text)
                 box = pagedialog.next_box(self.page)
                 self.check_box(box, caption, text, 0x40, ("OK", "Cancel"), repr(text))
                 self.assertEqual(self.page.evaluate(self.LINES), [lines, 0, "Dialog"])
@@ -376,16 +377,16 @@ class Page(PageTest):
         self.assertEqual(self.page.evaluate("violations"), [])
 
         # A script written into the page, or an image from elsewhere, is refused.
-        self.page.evaluate("""new Promise((done) => {
+        elsewhere = f"http://localhost:{self.server.port}/boltomozg.png"
+        self.page.call("""(elsewhere) => new Promise((done) => {
             const inline = document.createElement('script');
             inline.textContent = 'window.ranInline = true';
             document.head.append(inline);
             const image = new Image();
             image.onerror = () => done();
-            image.src = 'http://localhost:%d/boltomozg.png';
-        })""" % self.server.port)
+            image.src = elsewhere;
+        })""", elsewhere)
         self.assertIsNone(self.page.evaluate("window.ranInline"))
-        elsewhere = "http://localhost:%d/boltomozg.png" % self.server.port
         self.assertEqual(self.page.evaluate("violations"),
                          ["script-src-elem inline", "img-src " + elsewhere])
 
@@ -411,8 +412,8 @@ class Page(PageTest):
                                      ("B07", "Yes")):
                     self.check_entry(pagedialog.next_box(self.page), name, "on the way")
                     self.answer(self.table[name], button)
-                self.check_entry(pagedialog.next_box(self.page), "B16", "%d px" % width)
-                self.assertEqual(self.page.evaluate(fits), [True] * 6, "%d px" % width)
+                self.check_entry(pagedialog.next_box(self.page), "B16", f"{width} px")
+                self.assertEqual(self.page.evaluate(fits), [True] * 6, f"{width} px")
         self.page.send("Emulation.clearDeviceMetricsOverride")
 
     def test_the_end_and_starting_again(self):
@@ -459,7 +460,7 @@ class Hosted(PageTest):
                           "index.html", "page.css", "page.js"])
         self.open()
         for step, (name, button) in enumerate(ct.longest(self.table), 1):
-            self.check_entry(pagedialog.next_box(self.page), name, "box %d" % step)
+            self.check_entry(pagedialog.next_box(self.page), name, f"box {step}")
             self.answer(self.table[name], button)
         self.check_end("the longest conversation")
 
@@ -484,7 +485,7 @@ class HttpServer:
             raise RuntimeError("http.server did not say that it listens") from None
 
     def url(self, path=""):
-        return "http://127.0.0.1:%d/%s" % (self.port, path)
+        return f"http://127.0.0.1:{self.port}/{path}"
 
     def close(self):
         self.process.kill()
