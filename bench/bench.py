@@ -22,7 +22,9 @@ What is timed, always on a virtual display without a window manager:
                        time" after a box was mapped, as a person would
   peak memory          the largest resident set of the process (wait4's
                        ru_maxrss, which for the shell script is its largest
-                       zenity)
+                       zenity); the terminal program's VmHWM at its last
+                       box, which leaves out the pages of this process
+                       that ru_maxrss counts from before the exec
 """
 
 import argparse
@@ -72,6 +74,14 @@ def wait_usage(process):
     _, status, usage = os.wait4(process.pid, 0)
     process.returncode = os.waitstatus_to_exitcode(status)
     return process.returncode, usage.ru_maxrss
+
+
+def peak_rss(pid):
+    """A running process's peak RSS so far in KiB (VmHWM). Unlike wait4's
+    ru_maxrss it leaves out the pages of this Python process, which the child
+    held between fork and exec: a floor of some 24 MiB under a small program."""
+    with open(f"/proc/{pid}/status") as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
 
 
 class Samples:
@@ -282,6 +292,8 @@ def terminal_conversation(args, path):
         t.next_prompt()
         for i, button in enumerate(path):
             time.sleep(THINK)
+            if i + 1 == len(path):
+                rss = peak_rss(t.process.pid)  # at the last box, waiting for its key
             pressed = time.monotonic()
             t.press(TERMINAL_KEYS[button])
             if i + 1 < len(path):
@@ -289,7 +301,7 @@ def terminal_conversation(args, path):
     except BaseException:
         t.close(kill=True)
         raise
-    code, rss = t.close()
+    code, _ = t.close()
     if code != 0:
         raise xscreen.Timeout(f"the terminal program ended with code {code}")
     return answers, rss
@@ -418,7 +430,9 @@ def report_times(samples, boxes, out, verdicts):
              "minimal Qt box", 1.1),
             ("Linux first box at most 0.6× of zenity", "boltomozg (Qt)", "zenity --question", 0.6),
             ("Wine first box within 1.1× of the minimal MessageBoxW", "Boltomozg.exe",
-             "minimal MessageBoxW", 1.1)):
+             "minimal MessageBoxW", 1.1),
+            ("terminal first prompt at most 2× the shell's", "boltomozg (terminal)",
+             "shell prompt (sh: printf, read)", 2.0)):
         figure = samples.ratio("first:" + name, "first:" + reference)
         verdicts.append((what, f"{figure:.2f}×", figure <= limit))
 
@@ -439,10 +453,13 @@ def report_times(samples, boxes, out, verdicts):
     out.append(f"### Peak resident memory over {boxes} boxes\n")
     out.extend(header)
     row("rss:", "boltomozg (Qt)", ["minimal Qt box"], mib)
-    row("rss:", "boltomozg (terminal)", ["minimal Qt box"], mib)
+    row("rss:", "boltomozg (terminal)", ["boltomozg (Qt)", "minimal Qt box"], mib)
     row("rss:", "minimal Qt box", fmt=mib)
     row("rss:", "zenity script", ["minimal Qt box"], mib)
     out.append("")
+    figure = samples.ratio("rss:boltomozg (terminal)", "rss:boltomozg (Qt)")
+    verdicts.append(("terminal peak memory at most a quarter of the Qt program's",
+                     f"{figure:.2f}×", figure <= 0.25))
 
 
 def main():
