@@ -93,10 +93,17 @@ extern "C" void ONSTOP(int, siginfo_t *, void *) {
     // (where no job control shell is above the process group).
     sigset_t pending;
     if (BOXUP) {
-        if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1)
+        if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
             CONTINUED();
-        else
+            // Done: the pending SIGCONT is discarded (as ignoring it does),
+            // so that it cannot stand for a later one.
+            struct sigaction ignore = {}, continued;
+            ignore.sa_handler = SIG_IGN;
+            sigaction(SIGCONT, &ignore, &continued);
+            sigaction(SIGCONT, &continued, nullptr);
+        } else {
             SETRAWMODE();
+        }
     }
     errno = saved;
 }
