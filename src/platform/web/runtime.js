@@ -3,7 +3,8 @@
 // and the type of the failure being handled.
 mergeInto(LibraryManager.library, {
   // The byte offset into the .wasm file of the code that called the
-  // function at LEVEL, as Chromium's and Firefox's stack traces give it.
+  // function at LEVEL, as the browser's stack trace gives it
+  // ("wasm-function[12]:0x1a2b"); 0 where the trace has none.
   emscripten_return_address__deps: [],
   emscripten_return_address: function (level) {
     const frames = new Error().stack.split('\n').filter((line) => /wasm-function/.test(line));
