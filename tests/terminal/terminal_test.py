@@ -494,7 +494,5 @@ class TerminalBoxes(unittest.TestCase):
 if __name__ == "__main__":
     if len(sys.argv) > 1:
         PROGRAM = sys.argv.pop(1)
-    if len(sys.argv) > 1:
-        TABLE = sys.argv.pop(1)
     no_core_files()
     unittest.main()
