@@ -1,5 +1,5 @@
 #!/bin/sh
-# flaky.sh [N]: runs every test of the three presets N times (10 unless
+# flaky.sh [N]: runs every test of the four presets N times (10 unless
 # given), pinned to two cores as a small CI machine is, and lists each
 # failure with its run, its test and the first lines of what it said. The
 # fuzz targets run FUZZ_SECONDS each (10 unless set): they look for faults in
@@ -13,7 +13,7 @@ mkdir -p "$logs"
 failed=0
 i=1
 while [ "$i" -le "$runs" ]; do
-    for preset in linux-asan linux windows; do
+    for preset in linux-asan linux windows web; do
         log="$logs/run$i-$preset.log"
         if taskset -c 0,1 ctest --preset "$preset" >"$log" 2>&1; then
             echo "run $i $preset: passed ($(grep -o 'Total Test time (real) = *[0-9.]* sec' "$log" | tr -s ' '))"
@@ -28,5 +28,5 @@ while [ "$i" -le "$runs" ]; do
     done
     i=$((i + 1))
 done
-echo "$failed failed runs of $((runs * 3)); logs in $logs"
+echo "$failed failed runs of $((runs * 4)); logs in $logs"
 [ "$failed" -eq 0 ]
