@@ -262,9 +262,9 @@ class Terminal(terminal_screen.Screen):
                                         stderr=self.slave, env=env, start_new_session=True)
 
     def next_prompt(self):
-        """Waits for the end of the next box's prompt, "[Yes]  No   (Enter:
-        Yes; keys: y, n) "; gives the time it was read."""
-        self.expect("(Enter: ")
+        """Waits for the end of the next box's prompt, "[Yes]  No   (keys:
+        Enter, Y/1, N/2) "; gives the time it was read."""
+        self.expect("(keys: ")
         self.expect(") ")
         return time.monotonic()
 
@@ -319,7 +319,8 @@ FIRST_WINE = [
     ("Boltomozg.exe", lambda p: ["wine", p.exe]),
     ("minimal MessageBoxW", lambda p: ["wine", p.refexe]),
 ]
-SHELL_PROMPT = ["/bin/sh", "-c", 'printf "%s\\r\\n[Yes]  No   (Enter: Yes) " "$0"; read -r answer',
+SHELL_PROMPT = ["/bin/sh", "-c",
+                'printf "%s\\r\\n[Yes]  No   (keys: Enter, Y/1, N/2) " "$0"; read -r answer',
                 GREETING]
 FIRST_TERMINAL = [
     ("boltomozg (terminal)", lambda p: [p.qt]),
