@@ -98,20 +98,17 @@ def shaded(dark, light, x0, y0, x1, y1):
     return colour
 
 
+# The brain: two hemispheres seen from above, made of bumps (centre, radius),
+# in pixels of the 32-pixel icon.
+BRAIN_BUMPS = [(8.0, 17.5, 6.0), (11.5, 12.5, 5.5), (17.0, 12.0, 5.0), (21.0, 17.0, 5.5),
+               (19.5, 23.5, 5.5), (13.5, 25.5, 5.5), (7.5, 24.0, 5.0), (14.0, 19.0, 7.0)]
+
+
 def picture():
     """The layers, top first: (shape, colour or colour function)."""
     # Two hemispheres seen from above, made of bumps so that they read as a
     # brain even at 32 pixels; the bottom right is left for the bolt.
-    brain = union(
-        circle(8.0, 17.5, 6.0),
-        circle(11.5, 12.5, 5.5),
-        circle(17.0, 12.0, 5.0),
-        circle(21.0, 17.0, 5.5),
-        circle(19.5, 23.5, 5.5),
-        circle(13.5, 25.5, 5.5),
-        circle(7.5, 24.0, 5.0),
-        circle(14.0, 19.0, 7.0),
-    )
+    brain = union(*(circle(x, y, r) for x, y, r in BRAIN_BUMPS))
     inner = inset(brain, 1.3)
     folds = clip(
         union(
@@ -177,16 +174,7 @@ def small_picture(size):
         """A box given in whole pixels."""
         return rounded_box(x0 * p, y0 * p, x1 * p, y1 * p, r * p)
 
-    brain = union(
-        circle(8.0, 17.5, 6.0),
-        circle(11.5, 12.5, 5.5),
-        circle(17.0, 12.0, 5.0),
-        circle(21.0, 17.0, 5.5),
-        circle(19.5, 23.5, 5.5),
-        circle(13.5, 25.5, 5.5),
-        circle(7.5, 24.0, 5.0),
-        circle(14.0, 19.0, 7.0),
-    )
+    brain = union(*(circle(x, y, r) for x, y, r in BRAIN_BUMPS))
     inner = inset(brain, p)
     fissure = middle(14.0)
     left, right = middle(17.0), middle(18.0)
