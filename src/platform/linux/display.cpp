@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -61,18 +64,79 @@ xcb_connection_t *CONNECTTODISPLAY() {
     }
 }
 
+// Whether a Wayland compositor takes a connection on the socket that Qt
+// would use, found by connecting to it as a client does, without Qt.
+bool WAYLANDOPENS() {
+    const char *name = std::getenv("WAYLAND_DISPLAY");
+    std::string path = name != nullptr && *name != '\0' ? name : "wayland-0";
+    if (path.front() != '/') {
+        const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime == nullptr || *runtime == '\0')
+            return false;
+        path = std::string(runtime) + "/" + path;
+    }
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool connected =
+        connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+// Whether Qt's platform NAME can start here. Qt aborts the process when the
+// platform that it is told to use cannot start, so a platform is taken only
+// where it can be checked or needs nothing.
+bool PLATFORMSTARTS(const std::string &NAME) {
+    if (NAME == "offscreen" || NAME == "minimal")
+        return true;
+    if (NAME == "wayland")
+        return WAYLANDOPENS();
+    if (NAME == "xcb") {
+        const char *display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0')
+            return false;
+        if (PROBE == nullptr)
+            PROBE = CONNECTTODISPLAY();
+        return PROBE != nullptr;
+    }
+    return false; // eglfs, linuxfb, vnc, ...: nothing tells without Qt whether they start
+}
+
 } // namespace
 
-bool QTDISPLAYAVAILABLE() {
-    const char *platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform != nullptr && *platform != '\0' && std::strncmp(platform, "xcb", 3) != 0)
-        return true; // a Qt platform chosen on purpose: offscreen, wayland, ...
+bool QTDISPLAYAVAILABLE(std::string &WHY) {
+    const char *platforms = std::getenv("QT_QPA_PLATFORM");
+    if (platforms != nullptr && *platforms != '\0') {
+        // Qt's list: platforms separated by ';', each with its options after ':'.
+        const std::string list = platforms;
+        for (std::size_t start = 0; start <= list.size();) {
+            std::size_t end = list.find(';', start);
+            if (end == std::string::npos)
+                end = list.size();
+            const std::string entry = list.substr(start, end - start);
+            if (PLATFORMSTARTS(entry.substr(0, entry.find(':')))) {
+                // Qt is given the one that starts, and tries no other.
+                setenv("QT_QPA_PLATFORM", entry.c_str(), 1);
+                return true;
+            }
+            start = end + 1;
+        }
+        WHY = "no Qt platform of QT_QPA_PLATFORM=" + list + " can start here";
+        return false;
+    }
     const char *display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0')
         return false;
-    // Qt aborts when it cannot open the display; find out before it tries.
-    PROBE = CONNECTTODISPLAY();
-    return PROBE != nullptr;
+    if (PLATFORMSTARTS("xcb"))
+        return true;
+    WHY = std::string("the display ") + display + " cannot be opened";
+    return false;
 }
 
 void CLOSEDISPLAYPROBE() {

@@ -6,14 +6,26 @@
 #include "qtmodule.h"
 #include "terminalbox.h"
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 const QTMODULE *QTBOXES() {
-    const QTMODULE *module = QTDISPLAYAVAILABLE() ? LOADQTMODULE() : nullptr;
+    std::string why;
+    const QTMODULE *module = QTDISPLAYAVAILABLE(why) ? LOADQTMODULE(why) : nullptr;
     if (module != nullptr)
         module->START();
     // Qt has its own connection to the display now, or there is no Qt.
     CLOSEDISPLAYPROBE();
+    // Never silent: where the boxes go when they are not Qt's, said once.
+    if (module == nullptr && !TERMINALAVAILABLE())
+        std::fprintf(stderr, "boltomozg: no box can be shown: %s\n",
+                     why.empty() ? "there is no display and no terminal"
+                                 : (why + ", and there is no terminal").c_str());
+    else if (module == nullptr && !why.empty())
+        std::fprintf(stderr, "boltomozg: no Qt boxes, the boxes are in the terminal: %s\n",
+                     why.c_str());
     return module;
 }
 

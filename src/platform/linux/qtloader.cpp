@@ -1,6 +1,5 @@
 #include "qtmodule.h"
 
-#include <cstdio>
 #include <dlfcn.h>
 #include <string>
 #include <unistd.h>
@@ -47,11 +46,6 @@ const QTMODULE *OPEN(std::string &WHY) {
 
 } // namespace
 
-const QTMODULE *LOADQTMODULE() {
-    std::string why;
-    const QTMODULE *module = OPEN(why);
-    if (module == nullptr)
-        std::fprintf(stderr, "boltomozg: no Qt boxes, the boxes are in the terminal: %s\n",
-                     why.c_str());
-    return module;
+const QTMODULE *LOADQTMODULE(std::string &WHY) {
+    return OPEN(WHY);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // What the module gives the program: one table, found by its name.
 struct QTMODULE {
@@ -18,6 +19,5 @@ constexpr char QTMODULEFILE[] = "libboltomozg-qt.so";
 constexpr char QTMODULETABLE[] = "BOLTOMOZGQTMODULE";
 
 // Loads the module from beside the program (its build folder), or else from
-// where it is installed; null, with one line on standard error that says
-// why, where it is missing or broken.
-const QTMODULE *LOADQTMODULE();
+// where it is installed; null, with WHY said, where it is missing or broken.
+const QTMODULE *LOADQTMODULE(std::string &WHY);

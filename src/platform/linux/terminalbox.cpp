@@ -273,12 +273,16 @@ std::string PROMPT(const std::string &LPCAPTION, const std::string &LPTEXT, std:
 
 } // namespace
 
+bool TERMINALAVAILABLE() {
+    return isatty(STDIN_FILENO) && OUTPUTSHOWN();
+}
+
 std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
                                 std::uint32_t UTYPE) {
     static const LANGUAGE language = LANGUAGEOF(LOCALENAME("LC_MESSAGES"));
     static const TERMINALCHARSET charset(CHARSETOF(LOCALENAME("LC_CTYPE")));
     const std::vector<TERMINALBUTTON> buttons = TERMINALBUTTONS(UTYPE, language);
-    if (buttons.empty() || !isatty(STDIN_FILENO) || !OUTPUTSHOWN())
+    if (buttons.empty() || !TERMINALAVAILABLE())
         return 0;
     const auto say = [&](std::string_view TEXT) { return WRITTEN(charset.ENCODED(TEXT)); };
     const auto draw = [&] {

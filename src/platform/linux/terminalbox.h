@@ -9,3 +9,7 @@
 // no box is shown and the result is 0.
 std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
                                 std::uint32_t UTYPE);
+
+// Whether a terminal box can be shown: standard input is a terminal and
+// standard output is not thrown away.
+bool TERMINALAVAILABLE();
