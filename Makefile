@@ -32,25 +32,19 @@ PORT ?= 8000
 run-web: web
 	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build/web $(PORT)
 
-# The builds with their tests: native, Windows, clang under AddressSanitizer
-# and UndefinedBehaviorSanitizer with the fuzz targets, and the browser's.
+# The builds with their tests: clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer with the fuzz targets, native, Windows, and the
+# browser's.
+PRESETS = linux-asan linux windows web
 tested:
 	@$(DEPS) run exe test dist web
-	cmake --preset linux
-	cmake --build --preset linux
-	cmake --preset windows
-	cmake --build --preset windows
-	cmake --preset linux-asan
-	cmake --build --preset linux-asan
-	cmake --preset web
-	cmake --build --preset web
+	for preset in $(PRESETS); do \
+	    cmake --preset $$preset && cmake --build --preset $$preset || exit 1; \
+	done
 
 # Every test; each fuzz target runs a minute.
 test: tested
-	ctest --preset linux-asan
-	ctest --preset linux
-	ctest --preset windows
-	ctest --preset web
+	for preset in $(PRESETS); do ctest --preset $$preset || exit 1; done
 
 # The fuzz targets for longer, all at once: FUZZ_SECONDS each. Then the
 # executions that each reached.
@@ -83,7 +77,7 @@ docs: tested
 # passes here does not flake on a small CI machine.
 N ?= 10
 flaky: tested
-	./tools/flaky.sh $(N)
+	PRESETS="$(PRESETS)" ./tools/flaky.sh $(N)
 
 clean:
 	rm -rf build

@@ -1,11 +1,13 @@
 #!/bin/sh
-# flaky.sh [N]: runs every test of the four presets N times (10 unless
-# given), pinned to two cores as a small CI machine is, and lists each
+# flaky.sh [N]: runs every test of the presets (PRESETS, as the Makefile
+# gives them) N times (10 unless given), pinned to two cores as a small CI
+# machine is, and lists each
 # failure with its run, its test and the first lines of what it said. The
 # fuzz targets run FUZZ_SECONDS each (10 unless set): they look for faults in
 # the program, not in the suite. Exits with 1 if any run failed.
 set -u
 runs=${1:-10}
+presets=${PRESETS:-linux-asan linux windows web}
 export FUZZ_SECONDS="${FUZZ_SECONDS:-10}"
 logs=build/flaky
 rm -rf "$logs"
@@ -13,7 +15,7 @@ mkdir -p "$logs"
 failed=0
 i=1
 while [ "$i" -le "$runs" ]; do
-    for preset in linux-asan linux windows web; do
+    for preset in $presets; do
         log="$logs/run$i-$preset.log"
         if taskset -c 0,1 ctest --preset "$preset" >"$log" 2>&1; then
             echo "run $i $preset: passed ($(grep -o 'Total Test time (real) = *[0-9.]* sec' "$log" | tr -s ' '))"
@@ -28,5 +30,5 @@ while [ "$i" -le "$runs" ]; do
     done
     i=$((i + 1))
 done
-echo "$failed failed runs of $((runs * 4)); logs in $logs"
+echo "$failed failed runs of $((runs * $(echo "$presets" | wc -w))); logs in $logs"
 [ "$failed" -eq 0 ]

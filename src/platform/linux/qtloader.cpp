@@ -16,8 +16,9 @@ std::string PROGRAMFOLDER() {
     return path.substr(0, path.rfind('/') + 1);
 }
 
-// The module's table, or null with WHY said.
-const QTMODULE *OPEN(std::string &WHY) {
+} // namespace
+
+const QTMODULE *LOADQTMODULE(std::string &WHY) {
     const std::string folder = PROGRAMFOLDER();
     if (folder.empty()) {
         WHY = "the program's folder is unknown (/proc/self/exe)";
@@ -42,10 +43,4 @@ const QTMODULE *OPEN(std::string &WHY) {
     WHY = path + " has no " + QTMODULETABLE;
     dlclose(module);
     return nullptr;
-}
-
-} // namespace
-
-const QTMODULE *LOADQTMODULE(std::string &WHY) {
-    return OPEN(WHY);
 }
