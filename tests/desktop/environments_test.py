@@ -27,7 +27,7 @@ ABOUT = "Версия 2.6.x64"  # the About box's text, in the terminal
 # and a line on standard error.
 QT, TERMINAL, LINE = "Qt box", "terminal box", "the stderr line"
 
-# (what, display, QT_QPA_PLATFORM, on a terminal, descriptors closed in the
+# (what, display, QT_QPA_PLATFORM or a Wayland session, on a terminal, descriptors closed in the
 # program, what it gives, what its one line on standard error says or None
 # for no line). Displays: "x" a served one, "unserved" a number that no
 # server holds, None no DISPLAY.
@@ -45,6 +45,9 @@ CASES = (
      "QT_QPA_PLATFORM=wayland"),
     ("Wayland with a socket nobody serves", None, "wayland-stale", True, (), TERMINAL,
      "QT_QPA_PLATFORM=wayland"),
+    ("a Wayland session whose compositor has gone", None, "stale session", True, (), TERMINAL,
+     "the Wayland display wayland-stale cannot be opened"),
+    ("the same beside an X display", "x", "stale session", True, (), QT, None),
     ("no display", None, None, True, (), TERMINAL, None),
     ("a display nobody serves", "unserved", None, True, (), TERMINAL, "cannot be opened"),
     ("no display and no terminal", None, None, False, (), LINE,
@@ -102,13 +105,15 @@ class Environments(unittest.TestCase):
 
     def environment(self, display, served, unserved, platform):
         env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
         env.update(LANG="C.UTF-8", LC_ALL="", LANGUAGE="", XDG_RUNTIME_DIR=self.runtime.name)
         if display == "x":
             env["DISPLAY"] = served.name
         elif display == "unserved":
             env["DISPLAY"] = f":{unserved}"
-        if platform == "wayland-stale":
+        if platform == "stale session":  # Qt's platform left to the program
+            env.update(XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY="wayland-stale")
+        elif platform == "wayland-stale":
             env.update(QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY="wayland-stale")
         elif platform is not None:
             env.update(QT_QPA_PLATFORM=platform, WAYLAND_DISPLAY="wayland-0")

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""The terminal program, run on a pseudo-terminal through whole runs under
-strace: it opens nothing for writing, creates or changes no file, writes only
-to its terminal, opens no socket, and touches nothing in its home or working
-folder, both of them fresh folders made for the run."""
+"""The program under strace. On a pseudo-terminal, through whole runs: it
+opens nothing for writing, creates or changes no file, writes only to its
+terminal, opens no socket, and touches nothing in its home or working folder,
+both of them fresh folders made for the run. With Qt boxes on an X display:
+it creates or changes no file either, even where it has no run-time folder
+of its own (for which Qt would make one)."""
 import os
 import pty
 import re
@@ -15,6 +17,7 @@ import unittest
 
 import conversation_table as ct
 from screen import Screen
+from xdisplay import XDisplay
 
 PROGRAM = os.environ.get("BOLTOMOZG", "build/linux/boltomozg")
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "conversation.tsv")
@@ -137,6 +140,24 @@ class Traced(Screen):
                 shutil.rmtree(folder, ignore_errors=True)
 
 
+def desktop_changes(log):
+    """What the traced calls of a Qt run changed in the file system: Qt's
+    libraries look around, so only the calls that succeeded count."""
+    found = []
+    for line in log.splitlines():
+        match = CALL.match(line)
+        if not match:
+            continue
+        name, args = match.groups()
+        if name in CHANGES:
+            found.append(f"changes the file system: {line}")
+        elif name in ("open", "openat", "openat2") and WRITE_FLAGS.search(args):
+            paths = [unescape(path) for _, _, path in PATH.findall(args)]
+            if paths != ["/dev/null"]:
+                found.append(f"opens for writing: {line}")
+    return found
+
+
 def longest_conversation(path):
     """The longest conversation, from the table: each box's text, the key
     that answers it (Enter on a remark, the button's initial letter on a
@@ -168,6 +189,43 @@ class NothingPersisted(unittest.TestCase):
 
     def test_the_about_box(self):
         self.run_program(["/?"], [("Версия 2.6.x64", "\r", "OK")])
+
+    def test_the_desktop_boxes_without_a_run_time_folder(self):
+        # Qt makes one (in the temporary folder, or where XDG_RUNTIME_DIR
+        # points) when it finds none of the user's; the program gives it an
+        # existing one instead: here the home folder, private as a home is.
+        with XDisplay(reset=False) as display:
+            for runtime in (None, "missing"):
+                with self.subTest(XDG_RUNTIME_DIR=runtime), \
+                        tempfile.TemporaryDirectory() as folder:
+                    temporary, home, log = (os.path.join(folder, name)
+                                            for name in ("tmp", "home", "strace.log"))
+                    os.mkdir(temporary)
+                    os.mkdir(home, 0o700)
+                    env = {k: v for k, v in display.env.items() if k != "XDG_RUNTIME_DIR"}
+                    env.update(TMPDIR=temporary, HOME=home)
+                    if runtime is not None:
+                        env["XDG_RUNTIME_DIR"] = os.path.join(temporary, runtime)
+                    program = subprocess.Popen(
+                        [STRACE, "-f", "-z", "-qq", "-y", "-s", "4096", "-o", log,
+                         "-e", "trace=%file", PROGRAM, "/?"], env=env, cwd=home,
+                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                        stderr=subprocess.PIPE)
+                    try:
+                        display.next_window(set(), program, "the About box", "^О программе$")
+                        display.xdotool("key", "Return")
+                        out, err = program.communicate(timeout=TIMEOUT)
+                    finally:
+                        program.kill()
+                    self.assertEqual(program.returncode, 0, err)
+                    with open(log, encoding="utf-8", errors="replace") as trace:
+                        trace = trace.read()
+                    self.assertIn("libQt6Widgets", trace, "the boxes were not Qt's")
+                    self.assertEqual(desktop_changes(trace), [])
+                    self.assertEqual(os.listdir(temporary), [])
+                    self.assertEqual(os.listdir(home), [])
+                    self.assertNotIn(b"QStandardPaths", err)
+                    self.assertEqual(out, b"")
 
     def test_the_checks_see_what_a_program_leaves_behind(self):
         # A program that does each forbidden thing once; the checks must see

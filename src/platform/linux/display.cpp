@@ -1,5 +1,6 @@
 #include "display.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -64,20 +65,29 @@ xcb_connection_t *CONNECTTODISPLAY() {
     }
 }
 
-// Whether a Wayland compositor takes a connection on the socket that Qt
-// would use, found by connecting to it as a client does, without Qt.
-bool WAYLANDOPENS() {
+// The socket of the Wayland display that Qt would use: WAYLAND_DISPLAY, a
+// name in XDG_RUNTIME_DIR or a path; "wayland-0" where it is not set.
+std::string WAYLANDSOCKET() {
     const char *name = std::getenv("WAYLAND_DISPLAY");
     std::string path = name != nullptr && *name != '\0' ? name : "wayland-0";
     if (path.front() != '/') {
         const char *runtime = std::getenv("XDG_RUNTIME_DIR");
         if (runtime == nullptr || *runtime == '\0')
-            return false;
+            return {};
         path = std::string(runtime) + "/" + path;
     }
+    return path;
+}
+
+// Whether a Wayland compositor takes a connection on that socket, found by
+// connecting to it as a client does, without Qt. Where it does, Qt is given
+// the socket by its path, which holds even when XDG_RUNTIME_DIR changes
+// before Qt starts (runtimefolder.h).
+bool WAYLANDOPENS() {
+    const std::string path = WAYLANDSOCKET();
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
+    if (path.empty() || path.size() >= sizeof address.sun_path)
         return false;
     path.copy(address.sun_path, path.size());
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -86,7 +96,14 @@ bool WAYLANDOPENS() {
     const bool connected =
         connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     close(fd);
+    if (connected)
+        setenv("WAYLAND_DISPLAY", path.c_str(), 1);
     return connected;
+}
+
+bool SET(const char *NAME) {
+    const char *value = std::getenv(NAME);
+    return value != nullptr && *value != '\0';
 }
 
 // Whether Qt's platform NAME can start here. Qt aborts the process when the
@@ -130,12 +147,25 @@ bool QTDISPLAYAVAILABLE(std::string &WHY) {
         WHY = "no Qt platform of QT_QPA_PLATFORM=" + list + " can start here";
         return false;
     }
-    const char *display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0')
-        return false;
-    if (PLATFORMSTARTS("xcb"))
-        return true;
-    WHY = std::string("the display ") + display + " cannot be opened";
+    // The desktop session's own kind of display first, as Qt would choose,
+    // X otherwise; a kind only where the session names its display.
+    const char *session = std::getenv("XDG_SESSION_TYPE");
+    const bool waylandfirst = session != nullptr && std::strcmp(session, "wayland") == 0;
+    for (const char *platform :
+         waylandfirst ? std::array{"wayland", "xcb"} : std::array{"xcb", "wayland"}) {
+        const bool wayland = std::strcmp(platform, "wayland") == 0;
+        const char *variable = wayland ? "WAYLAND_DISPLAY" : "DISPLAY";
+        if (!SET(variable))
+            continue;
+        if (PLATFORMSTARTS(platform)) {
+            setenv("QT_QPA_PLATFORM", platform, 1);
+            WHY.clear();
+            return true;
+        }
+        if (WHY.empty())
+            WHY = std::string(wayland ? "the Wayland display " : "the display ") +
+                  std::getenv(variable) + " cannot be opened";
+    }
     return false;
 }
 

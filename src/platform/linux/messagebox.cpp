@@ -4,6 +4,7 @@
 #include "messagebox.h"
 #include "display.h"
 #include "qtmodule.h"
+#include "runtimefolder.h"
 #include "terminalbox.h"
 
 #include <cstdio>
@@ -13,7 +14,11 @@ namespace {
 
 const QTMODULE *QTBOXES() {
     std::string why;
-    const QTMODULE *module = QTDISPLAYAVAILABLE(why) ? LOADQTMODULE(why) : nullptr;
+    const QTMODULE *module = nullptr;
+    if (QTDISPLAYAVAILABLE(why)) {
+        GIVEQTARUNTIMEFOLDER();
+        module = LOADQTMODULE(why);
+    }
     if (module != nullptr)
         module->START();
     // Qt has its own connection to the display now, or there is no Qt.
