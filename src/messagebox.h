@@ -59,6 +59,13 @@ constexpr std::int32_t ESCAPERESULTOF(std::uint32_t UTYPE) {
     return 0;
 }
 
+// A button's name in English, by its result: the English label, whose
+// letter presses the button in every language.
+constexpr const char *BUTTONNAMEOF(std::int32_t RESULT) {
+    constexpr const char *names[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+    return RESULT >= IDOK && RESULT <= IDNO ? names[RESULT] : "";
+}
+
 // Caption first, then the text, both UTF-8 and ending in a NUL. The style
 // word goes to the platform unchanged and its result comes back unchanged, 0
 // included.

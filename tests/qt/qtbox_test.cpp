@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <ostream>
+#include <tuple>
 
 // Readable failure messages.
 void PrintTo(const QString &text, std::ostream *out) {
@@ -193,6 +194,42 @@ TEST(QtBoxRussian, LabelsAreInTheUsersLanguage) {
     for (const auto &[style, labels] : cases) {
         const auto [seen, result] = showAndDo("Болтомозг", "?", style, key(Qt::Key_Return));
         EXPECT_EQ(seen.buttons, labels);
+    }
+}
+
+// The Russian labels' letters press their buttons, in the Cyrillic layout, and
+// so do the English initials, in the Latin one.
+TEST(QtBoxRussian, BothAlphabetsPressTheButtons) {
+    // A Cyrillic letter's key, which QTest's key clicks do not spell.
+    const auto cyrillic = [](char16_t letter, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        return std::function<void(QMessageBox &)>([=](QMessageBox &box) {
+            QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : &box;
+            QTest::sendKeyEvent(QTest::Click, to, static_cast<Qt::Key>(letter),
+                                QString(QChar(letter)), mods);
+        });
+    };
+    const std::vector<
+        std::tuple<std::uint32_t, const char *, std::function<void(QMessageBox &)>, std::int32_t>>
+        cases = {
+            {MB_YESNO, "Д", cyrillic(u'Д'), IDYES},
+            {MB_YESNO, "Н", cyrillic(u'Н'), IDNO},
+            {MB_YESNO, "Alt+Н", cyrillic(u'Н', Qt::AltModifier), IDNO},
+            {MB_YESNO, "n", key(Qt::Key_N), IDNO},
+            {MB_YESNO, "Alt+N", key(Qt::Key_N, Qt::AltModifier), IDNO},
+            {MB_OKCANCEL, "О", cyrillic(u'О'), IDCANCEL},
+            {MB_OKCANCEL, "c", key(Qt::Key_C), IDCANCEL},
+            {MB_OKCANCEL, "o", key(Qt::Key_O), IDOK},
+            {MB_ABORTRETRYIGNORE, "П", cyrillic(u'П'), IDABORT},
+            {MB_ABORTRETRYIGNORE, "О", cyrillic(u'О'), IDRETRY},
+            {MB_ABORTRETRYIGNORE, "Р", cyrillic(u'Р'), IDIGNORE},
+            {MB_ABORTRETRYIGNORE, "r", key(Qt::Key_R), IDRETRY},
+            {MB_ABORTRETRYIGNORE, "i", key(Qt::Key_I), IDIGNORE},
+            {MB_ABORTRETRYIGNORE, "a", key(Qt::Key_A), IDABORT},
+        };
+    for (const auto &[style, what, act, expected] : cases) {
+        const auto [seen, result] = showAndDo("Болтомозг", "?", style, act);
+        EXPECT_FALSE(seen.stayedOpen) << what << " on " << style;
+        EXPECT_EQ(result, expected) << what << " on " << style;
     }
 }
 

@@ -17,12 +17,6 @@ std::vector<std::int32_t> ANSWERS; // for the questions of the current run
 std::size_t NEXTANSWER = 0;
 std::vector<SHOWNBOX> SHOWN;
 
-const char *NAMEOF(std::int32_t RESULT) {
-    static const char *const names[] = {"",      "OK",     "Cancel", "Abort",
-                                        "Retry", "Ignore", "Yes",    "No"};
-    return names[RESULT];
-}
-
 const char *COLOUROF(std::uint32_t STYLE) {
     switch (STYLE & MB_ICONMASK) {
     case MB_ICONSTOP:
@@ -98,7 +92,7 @@ int main() {
             number.emplace(box.TEXT, static_cast<int>(number.size()) + 1);
             style[box.TEXT] = box.STYLE;
             const bool question = (box.STYLE & MB_TYPEMASK) != MB_OK;
-            const std::string label = question ? NAMEOF(run.ANSWERS[answered++]) : "";
+            const std::string label = question ? BUTTONNAMEOF(run.ANSWERS[answered++]) : "";
             const std::string to = i + 1 < run.BOXES.size() ? run.BOXES[i + 1].TEXT : "";
             edges.insert({box.TEXT, to + "\t" + label});
         }

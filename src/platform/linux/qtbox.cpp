@@ -4,13 +4,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyle>
 #include <QTranslator>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -73,13 +76,20 @@ QString WITHMNEMONIC(QString label, QString &TAKEN) {
 // QMessageBox with the Windows rules for keys and closing.
 class BOX : public QMessageBox {
   public:
-    std::vector<std::pair<QPushButton *, std::int32_t>> BUTTONS;
+    struct BUTTON {
+        QPushButton *PUSH;
+        std::int32_t RESULT;
+        // The English label's mnemonic, which presses the button under a
+        // label in another language too.
+        QKeySequence ENGLISH;
+    };
+    std::vector<BUTTON> BUTTONS;
     QPushButton *ESCAPE = nullptr; // none on Yes/No and Abort/Retry/Ignore
 
     std::int32_t RESULT() const {
-        for (const auto &[button, result] : BUTTONS)
-            if (clickedButton() == button)
-                return result;
+        for (const BUTTON &button : BUTTONS)
+            if (clickedButton() == button.PUSH)
+                return button.RESULT;
         return 0;
     }
 
@@ -96,10 +106,13 @@ class BOX : public QMessageBox {
             EVENT->modifiers() & ~(Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier);
         if (others == Qt::NoModifier) {
             const QKeySequence pressed = QKeySequence(Qt::ALT | EVENT->key());
-            for (const auto &button : BUTTONS) {
-                if (QKeySequence::mnemonic(button.first->text()) == pressed) {
-                    button.first->click();
-                    return;
+            for (const bool english : {false, true}) {
+                for (const BUTTON &button : BUTTONS) {
+                    if ((english ? button.ENGLISH : QKeySequence::mnemonic(button.PUSH->text())) ==
+                        pressed) {
+                        button.PUSH->click();
+                        return;
+                    }
                 }
             }
         }
@@ -112,6 +125,20 @@ class BOX : public QMessageBox {
             return;
         }
         QMessageBox::closeEvent(EVENT);
+    }
+};
+
+// The desktop's style, with the buttons of a box in the order given: some
+// desktops' layouts turn a row of buttons of the same role around.
+class BUTTONSINORDER : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint HINT, const QStyleOption *OPTION, const QWidget *WIDGET,
+                  QStyleHintReturn *RETURNED) const override {
+        if (HINT == SH_DialogButtonLayout)
+            return QDialogButtonBox::WinLayout;
+        return QProxyStyle::styleHint(HINT, OPTION, WIDGET, RETURNED);
     }
 };
 
@@ -160,6 +187,7 @@ QApplication &QTAPPLICATION() {
                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(translator);
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/boltomozg/boltomozg.png")));
+        QApplication::setStyle(new BUTTONSINORDER(QApplication::style()->name()));
         return made;
     }();
     return *application;
@@ -176,7 +204,7 @@ std::int32_t QTMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEX
     box.setTextFormat(Qt::PlainText); // never read as markup
     box.setText(QString::fromStdString(LPTEXT));
     box.setIcon(ICONOF(UTYPE));
-    QString taken;
+    QString taken, takenInEnglish;
     for (const std::int32_t result : results) {
         // The standard button lends its translated label. Every button gets
         // the same role, so that no desktop's layout reorders them.
@@ -185,12 +213,19 @@ std::int32_t QTMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEX
         box.removeButton(standard);
         delete standard;
         QPushButton *button = box.addButton(label, QMessageBox::ApplyRole);
-        box.BUTTONS.push_back({button, result});
+        const QString english = WITHMNEMONIC(QLatin1String(BUTTONNAMEOF(result)), takenInEnglish);
+        box.BUTTONS.push_back({button, result, QKeySequence::mnemonic(english)});
         if (result == ESCAPERESULTOF(UTYPE))
             box.ESCAPE = button;
     }
-    box.setDefaultButton(box.BUTTONS.front().first);
+    box.setDefaultButton(box.BUTTONS.front().PUSH);
     box.setEscapeButton(box.ESCAPE);
+    // A title bar as a message box has it: no minimize or maximize, and a
+    // close control only where the box can be closed.
+    Qt::WindowFlags controls = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (box.ESCAPE != nullptr)
+        controls |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    box.setWindowFlags(controls);
     if (LPCAPTION.empty())
         EMPTYTITLE(box);
     box.exec();

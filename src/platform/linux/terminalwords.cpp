@@ -9,11 +9,9 @@ namespace {
 
 // The labels as the Qt boxes have them, by result.
 std::string_view LABELOF(std::int32_t RESULT, LANGUAGE SPOKEN) {
-    static constexpr std::string_view english[] = {"",      "OK",     "Cancel", "Abort",
-                                                   "Retry", "Ignore", "Yes",    "No"};
     static constexpr std::string_view russian[] = {"",          "OK",         "Отмена", "Прервать",
                                                    "Повторить", "Пропустить", "Да",     "Нет"};
-    return (SPOKEN == LANGUAGE::RUSSIAN ? russian : english)[RESULT];
+    return SPOKEN == LANGUAGE::RUSSIAN ? russian[RESULT] : BUTTONNAMEOF(RESULT);
 }
 
 bool LETTERORDIGIT(char32_t CHARACTER) {
