@@ -58,6 +58,27 @@ class DesktopBoxes(unittest.TestCase):
                 out, _ = box.communicate(timeout=TIMEOUT)
                 self.assertEqual(out, b"2\n", "Esc on OK/Cancel is Cancel")
 
+    def test_a_lost_window_or_display_ends_the_run(self):
+        # Another client destroys the box's window, or cuts the program's
+        # connection: the box could not be shown (result 0), so the first
+        # question ends the conversation, and the run ends normally.
+        runs = ((SHOWBOX, "Болтомозг", "текст", "0x24"), (PROGRAM,))
+        for how in ("windowclose", "windowkill"):
+            for run in runs:
+                with self.subTest(how=how, run=run[0]), Display() as display:
+                    process = subprocess.Popen(run, env=display.env, stdin=subprocess.DEVNULL,
+                                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    try:
+                        display.xdotool(how, display.next_box(set(), process, how))
+                        out, err = process.communicate(timeout=TIMEOUT)
+                    finally:
+                        process.kill()
+                    self.assertEqual(process.returncode, 0, err)
+                    if run[0] == SHOWBOX and how == "windowclose":
+                        self.assertEqual(out, b"0\n")
+                    else:
+                        self.assertEqual(out, b"")  # no terminal boxes after it
+
     def test_a_display_that_cannot_be_opened_leaves_the_terminal(self):
         env = dict(os.environ, DISPLAY=":65000")
         env.pop("QT_QPA_PLATFORM", None)

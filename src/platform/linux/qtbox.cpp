@@ -1,6 +1,7 @@
 #include "qtbox.h"
 
 #include "messagebox.h"
+#include "qtlostdisplay.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -188,6 +189,7 @@ QApplication &QTAPPLICATION() {
             QCoreApplication::installTranslator(translator);
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/boltomozg/boltomozg.png")));
         QApplication::setStyle(new BUTTONSINORDER(QApplication::style()->name()));
+        ENDRUNWHENDISPLAYLOST();
         return made;
     }();
     return *application;
@@ -228,6 +230,7 @@ std::int32_t QTMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEX
     box.setWindowFlags(controls);
     if (LPCAPTION.empty())
         EMPTYTITLE(box);
+    ENDWHENWINDOWDESTROYED(box);
     box.exec();
     return box.RESULT();
 }
