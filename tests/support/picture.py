@@ -2,13 +2,22 @@
 changing: a program paints its window after showing it, so a picture taken
 at once may show it half drawn.
 
-    python3 -m picture OUT.png WINDOW-NAME PROGRAM [ARGUMENT...]
+    python3 -m picture [--locale LOCALE] [--window-manager COMMAND]
+                       OUT.png WINDOW-NAME PROGRAM [ARGUMENT...]
 
 starts PROGRAM on a display of its own, waits for its first visible window
-whose name matches WINDOW-NAME, and saves the still picture of it."""
+whose name matches WINDOW-NAME, and saves the still picture of it. With a
+window manager (COMMAND, split at blanks, started on the display first) the
+picture is of the window's frame, title bar included, once the window
+manager has made the window the active one."""
+import argparse
+import os
 import subprocess
-import sys
+import tempfile
 import time
+
+from Xlib import X
+from Xlib import display as xlib_display
 
 from xdisplay import XDisplay
 
@@ -29,35 +38,120 @@ def drawn(ppm):
     return pixels != pixels[:3] * (len(pixels) // 3)
 
 
-def still_picture(env, window="root", timeout=TIMEOUT):
-    """The window's picture as PNG bytes, once two grabs in a row are the
-    same and show something drawn."""
+def still(env, window="root", timeout=TIMEOUT, unlike=None):
+    """The window's picture as PPM bytes, once two grabs in a row are the
+    same, show something drawn and differ from `unlike` (an earlier still
+    picture that a change on screen is awaited to redraw)."""
     deadline = time.monotonic() + timeout
     last, ppm = None, grab(env, window)
-    while ppm != last or not drawn(ppm):
+    while ppm != last or not drawn(ppm) or ppm == unlike:
         if time.monotonic() > deadline:
             raise AssertionError(f"window {window} did not stop changing within {timeout} s")
         last, ppm = ppm, grab(env, window)
+    return ppm
+
+
+def png(ppm):
     return subprocess.run(["convert", "ppm:-", "-strip", "png:-"], input=ppm,
                           capture_output=True, check=True, timeout=TIMEOUT).stdout
 
 
-def main(out, name, *program):
-    with XDisplay() as display:
-        process = subprocess.Popen(program, env=display.env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+def still_picture(env, window="root", timeout=TIMEOUT):
+    """The window's still picture (see still) as PNG bytes."""
+    return png(still(env, window, timeout))
+
+
+def await_window_manager(display, process):
+    """Returns once the window manager has taken the screen (owns the
+    WM_S0 selection, as every window manager does); fails when it ends
+    first. A window that is mapped while the window manager starts may be
+    left unmapped."""
+    x = xlib_display.Display(display.name)
+    try:
+        selection = x.intern_atom("WM_S0")
+        deadline = time.monotonic() + TIMEOUT
+        while x.get_selection_owner(selection) == X.NONE:
+            if process.poll() is not None:
+                raise AssertionError(f"the window manager ended (code {process.returncode}): "
+                                     f"{process.stderr.read().decode(errors='replace')}")
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the window manager did not start within {TIMEOUT} s")
+            time.sleep(0.02)  # polling the server for the window manager's start
+    finally:
+        x.close()
+
+
+def managed_frame(display, window, processes):
+    """The frame that the window manager has put the window in, once it has
+    made the window the active one and so drawn its title bar as such; fails
+    when one of `processes` ends first."""
+    x = xlib_display.Display(display.name)
+    try:
+        client = x.create_resource_object("window", int(window))
+        active = x.intern_atom("_NET_ACTIVE_WINDOW")
+        root = x.screen().root
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            for process in processes:
+                if process.poll() is not None:
+                    raise AssertionError(f"{process.args[0]} ended (code {process.returncode}) "
+                                         "while the window's frame was awaited")
+            frame = client
+            while (parent := frame.query_tree().parent) != root:
+                frame = parent
+            said = root.get_full_property(active, 0)
+            if frame != client and said is not None and list(said.value) == [client.id]:
+                return frame.id
+            time.sleep(0.02)  # polling the server for the window manager's work
+        raise AssertionError(f"the window manager did not frame and activate {window} "
+                             f"within {TIMEOUT} s")
+    finally:
+        x.close()
+
+
+def started(args, env):
+    return subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--locale", help="LANG for the program, C.UTF-8 by default")
+    parser.add_argument("--window-manager", metavar="COMMAND")
+    parser.add_argument("out")
+    parser.add_argument("name")
+    parser.add_argument("program", nargs=argparse.REMAINDER)
+    options = parser.parse_args()
+    if not options.program:
+        parser.error("no program given")
+
+    with XDisplay() as display, tempfile.TemporaryDirectory() as home:
+        env = dict(display.env)
+        if options.locale:
+            env["LANG"] = options.locale
+        processes = []
         try:
-            window = display.next_window(set(), process, "its first window", name)
-            png = still_picture(display.env, window)
+            if options.window_manager:
+                # Its cache and settings in a folder of its own, not the user's.
+                wm_env = dict(env, XDG_CACHE_HOME=os.path.join(home, "cache"),
+                              XDG_CONFIG_HOME=os.path.join(home, "config"))
+                processes.append(started(options.window_manager.split(), wm_env))
+                await_window_manager(display, processes[0])
+            program = started(options.program, env)
+            processes.append(program)
+            window = display.next_window(set(), program, "its first window", options.name)
+            if options.window_manager:
+                window = managed_frame(display, window, processes)
+            picture = still_picture(env, window)
         finally:
-            process.kill()
-            process.wait()
-    with open(out, "wb") as f:
-        f.write(png)
-    print("wrote " + out)
+            for process in reversed(processes):
+                process.kill()
+                process.wait()
+    with open(options.out, "wb") as f:
+        f.write(picture)
+    print("wrote " + options.out)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 4:
-        sys.exit(__doc__)
-    main(*sys.argv[1:])
+    main()

@@ -4,13 +4,20 @@
     screenshot.py --exe Boltomozg.exe --boxwatch boxwatch.exe
                   --table conversation.tsv --out docs/wine-b01.png
 
-The box is taken from the virtual display once it has stopped changing."""
+The box is taken from the virtual display once it has stopped changing, as a
+Russian user sees it: the labels in Russian, the caption drawn active. The
+program is ended after the picture: the keys that would answer the box are
+those of the English labels."""
 
 import argparse
+import time
 
 import conversation_table as ct
 import picture
 import winesession as ws
+
+LOCALE = "ru_RU.UTF-8"
+RUSSIAN = ["&Да", "&Нет"]
 
 
 def main():
@@ -27,7 +34,10 @@ def main():
     options = parser.parse_args()
     greeting = ct.load(options.table)["B01"]
 
-    with ws.Session(options.boxwatch) as session:
+    # Wine draws its own caption, as Windows does, with no window manager:
+    # the look that a Windows user knows. Russian labels, as a Russian user
+    # sees them.
+    with ws.Session(options.boxwatch, locale=LOCALE, picture=True) as session:
         run = session.run(
             "picture of B01", launch=(options.exe, f'"{ws.windows_path(options.exe)}"')
         )
@@ -35,20 +45,20 @@ def main():
             box = run.next_box("B01")
             if box.text != greeting.text or box.style != greeting.style:
                 raise SystemExit(f"the first box is not the greeting: {box.text!r}")
-            # Wine paints the box after showing it.
-            png = picture.still_picture(session.env, box.xwindow, options.limit)
+            labels = [label for _, label in box.buttons]
+            if labels != RUSSIAN:
+                raise SystemExit(f"the buttons read {labels}, not {RUSSIAN}: is {LOCALE} there?")
+            # Wine paints the box after showing it, and again once active.
+            inactive = picture.still(session.env, box.xwindow, options.limit)
+            missing = session.activate(box.xwindow, time.monotonic() + options.limit)
+            if missing:
+                raise SystemExit(f"the box did not get the focus back: {missing}")
+            active = picture.still(session.env, box.xwindow, options.limit, unlike=inactive)
             with open(options.out, "wb") as f:
-                f.write(png)
+                f.write(picture.png(active))
             print("wrote " + options.out)
-            for key, name in (("n", "B01"), ("i", "B02"), ("Return", "B04")):
-                if name != "B01":
-                    box = run.next_box(name)
-                run.answer(box, key, name)
-            if run.finish() != 0:
-                raise SystemExit("the program's exit code is not 0")
-        except BaseException:
+        finally:
             run.abandon()
-            raise
 
 
 if __name__ == "__main__":

@@ -25,6 +25,7 @@ from xdisplay import XDisplay
 
 WINE = "wine"
 WINESERVER = "wineserver"
+WINE_FONTS = "/usr/share/wine/fonts"
 
 # What a box call looks like in the relay trace, for the wide and the ANSI call:
 #   0024:Call user32.MessageBoxW(00000000,00b55cd8 L"\0417...",00b55cb8 L"...",00000024) \
@@ -288,10 +289,14 @@ class Run:
 
 class Session:
     """A virtual display and a Wine prefix of their own, made on start() and
-    removed on close()."""
+    removed on close(). `locale` is the programs' LANG; `picture` sets Wine
+    up to draw boxes as a user sees them (see start and activate)."""
 
-    def __init__(self, boxwatch, run_limit=120.0, setup_limit=300.0):
+    def __init__(self, boxwatch, run_limit=120.0, setup_limit=300.0, locale="C.UTF-8",
+                 picture=False):
         self.boxwatch = boxwatch
+        self.locale = locale
+        self.picture = picture
         self.run_limit = run_limit
         self.setup_limit = setup_limit
         self.limit_text = f"{run_limit:g} s per run"
@@ -326,9 +331,10 @@ class Session:
             # or file associations in the home folder either.
             WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
             DISPLAY=self.display,
-            # English button labels with their mnemonics, whatever the machine's locale.
-            LANG="C.UTF-8",
-            LC_ALL="C.UTF-8",
+            # The buttons' labels follow the locale: by default English, with
+            # the mnemonics that the tests press, whatever the machine's locale.
+            LANG=self.locale,
+            LC_ALL=self.locale,
         )
         self.env = env
         # The prefix is made with no display, which is quicker; the desktop
@@ -346,6 +352,17 @@ class Session:
                 "[HKEY_CURRENT_USER\\Software\\Wine\\Debug]\n"
                 '"RelayInclude"="user32.MessageBoxW;user32.MessageBoxA"\n'
             )
+            if self.picture:
+                # As a user sees the box: drawn active once it has the X
+                # input focus, which Wine otherwise takes only from a window
+                # manager; Wine's own fonts, Tahoma and the Marlett of the
+                # caption's buttons, from fonts-wine's folder, where this
+                # build of Wine does not look by itself.
+                folder = windows_path(WINE_FONTS).replace("\\", "\\\\")
+                f.write(
+                    '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"UseTakeFocus"="N"\n'
+                    f'\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts]\n"Path"="{folder}"\n'
+                )
         self._check(
             [WINE, "reg", "import", windows_path(settings)],
             deadline,
@@ -445,6 +462,17 @@ class Session:
         if focus != xwindow:
             return f"the focus is on {focus:#x} instead of {xwindow:#x} ({errors.get_error()})"
         return None
+
+    def activate(self, xwindow, deadline):
+        """Has Wine draw a box that holds the X input focus as the active
+        window (in a picture session, see start). Wine activates a box as it
+        shows it, before the focus gives it the foreground, and draws its
+        caption inactive; the focus taken away and given back draws it
+        anew, active. Gives None once the box holds the focus again, or
+        what went wrong."""
+        self.x.screen().root.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self.x.sync()
+        return self.give_focus(xwindow, deadline)
 
     def _next_x_event(self, deadline):
         while not self.x.pending_events():
