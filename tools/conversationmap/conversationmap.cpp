@@ -17,16 +17,25 @@ std::vector<std::int32_t> ANSWERS; // for the questions of the current run
 std::size_t NEXTANSWER = 0;
 std::vector<SHOWNBOX> SHOWN;
 
-const char *COLOUROF(std::uint32_t STYLE) {
-    switch (STYLE & MB_ICONMASK) {
-    case MB_ICONSTOP:
-        return "#f6c9c4";
-    case MB_ICONQUESTION:
-        return "#cfe0fb";
-    case MB_ICONEXCLAMATION:
-        return "#fbe7ae";
-    }
-    return "#d7ecd3";
+// A box's colour on the map by its icon, and the icon's name in the key.
+struct ICON {
+    std::uint32_t STYLE;
+    const char *COLOUR;
+    const char *NAME;
+};
+constexpr ICON ICONS[] = {
+    {MB_ICONQUESTION, "#cfe0fb", "вопрос (question)"},
+    {MB_ICONINFORMATION, "#d7ecd3", "сведения (information)"},
+    {MB_ICONEXCLAMATION, "#fbe7ae", "предупреждение (warning)"},
+    {MB_ICONSTOP, "#f6c9c4", "ошибка (error)"},
+    {0, "#ffffff", "без значка (no icon)"},
+};
+
+const ICON &ICONOF(std::uint32_t STYLE) {
+    for (const ICON &icon : ICONS)
+        if (icon.STYLE == (STYLE & MB_ICONMASK))
+            return icon;
+    return ICONS[std::size(ICONS) - 1];
 }
 
 std::string QUOTED(const std::string &TEXT) {
@@ -56,6 +65,44 @@ std::string WRAPPED(const std::string &TEXT) {
     return wrapped;
 }
 
+// What the map shows, for its key.
+struct SHOWN_ON_MAP {
+    std::set<std::uint32_t> ICONS;
+    std::set<std::int32_t> PRESSED; // the answers that label arrows
+    bool REMARKS = false;           // arrows from boxes with OK alone, unlabelled
+    bool ENDS = false;
+};
+
+// The map's key, as an HTML-like label: the colours of the icons that the
+// map shows, then its arrows and ends.
+std::string KEY(const SHOWN_ON_MAP &MAP) {
+    std::string rows = "<TR><TD COLSPAN=\"2\"><B>Как читать карту (key)</B></TD></TR>";
+    const auto row = [&rows](const std::string &LEFT, const std::string &RIGHT) {
+        rows += "<TR>" + LEFT + "<TD ALIGN=\"LEFT\">" + RIGHT + "</TD></TR>";
+    };
+    for (const ICON &icon : ICONS)
+        if (MAP.ICONS.count(icon.STYLE) != 0)
+            row("<TD BGCOLOR=\"" + std::string(icon.COLOUR) +
+                    "\" BORDER=\"1\" FIXEDSIZE=\"TRUE\" WIDTH=\"40\" HEIGHT=\"16\"></TD>",
+                std::string("значок: ") + icon.NAME);
+    if (!MAP.PRESSED.empty()) {
+        std::string names;
+        for (const std::int32_t result : MAP.PRESSED)
+            names += (names.empty() ? "" : ", ") + std::string(BUTTONNAMEOF(result));
+        const std::int32_t sample = MAP.PRESSED.count(IDYES) != 0 ? IDYES : *MAP.PRESSED.begin();
+        row("<TD>→ " + std::string(BUTTONNAMEOF(sample)) + "</TD>",
+            "нажатая кнопка (the button pressed):<BR ALIGN=\"LEFT\"/>" + names +
+                "<BR ALIGN=\"LEFT\"/>");
+    }
+    if (MAP.REMARKS)
+        row("<TD>→</TD>", "OK, единственная кнопка (OK, the only button)");
+    if (MAP.ENDS)
+        row("<TD>конец</TD>", "разговор окончен (the end)");
+    return "<<TABLE BORDER=\"1\" COLOR=\"#999999\" CELLBORDER=\"0\" CELLSPACING=\"2\" "
+           "CELLPADDING=\"3\">" +
+           rows + "</TABLE>>";
+}
+
 std::vector<SHOWNBOX> RUN(const std::vector<std::int32_t> &answers) {
     ANSWERS = answers;
     NEXTANSWER = 0;
@@ -78,6 +125,7 @@ int main() {
     std::map<std::string, int> number; // box text -> node number, in order of discovery
     std::map<std::string, std::uint32_t> style;
     std::set<std::pair<std::string, std::string>> edges; // "from", "to\tlabel"
+    SHOWN_ON_MAP shown;
     const auto buttons = [](std::uint32_t STYLE) {
         const auto results = BUTTONSOF(STYLE);
         return std::vector<std::int32_t>(results.begin(), results.end());
@@ -91,9 +139,17 @@ int main() {
             const SHOWNBOX &box = run.BOXES[i];
             number.emplace(box.TEXT, static_cast<int>(number.size()) + 1);
             style[box.TEXT] = box.STYLE;
-            const bool question = (box.STYLE & MB_TYPEMASK) != MB_OK;
-            const std::string label = question ? BUTTONNAMEOF(run.ANSWERS[answered++]) : "";
+            shown.ICONS.insert(ICONOF(box.STYLE).STYLE);
+            std::string label;
+            if ((box.STYLE & MB_TYPEMASK) != MB_OK) {
+                const std::int32_t answer = run.ANSWERS[answered++];
+                shown.PRESSED.insert(answer);
+                label = BUTTONNAMEOF(answer);
+            } else {
+                shown.REMARKS = true;
+            }
             const std::string to = i + 1 < run.BOXES.size() ? run.BOXES[i + 1].TEXT : "";
+            shown.ENDS = shown.ENDS || to.empty();
             edges.insert({box.TEXT, to + "\t" + label});
         }
     }
@@ -103,9 +159,12 @@ int main() {
                 "  node [shape=box, style=\"rounded,filled\", fontname=\"DejaVu Sans\", "
                 "fontsize=10];\n"
                 "  edge [fontname=\"DejaVu Sans\", fontsize=9];\n");
+    // The key first, which puts it left of the first box, at the top.
+    std::printf("  key [shape=plaintext, style=\"\", label=%s];\n  {rank=same; key; b1;}\n",
+                KEY(shown).c_str());
     for (const auto &[text, n] : number)
         std::printf("  b%d [label=%s, fillcolor=\"%s\"];\n", n, QUOTED(WRAPPED(text)).c_str(),
-                    COLOUROF(style[text]));
+                    ICONOF(style[text]).COLOUR);
     // Each end is drawn beside its box, so that no lines cross the map to one.
     int ends = 0;
     for (const auto &[from, toAndLabel] : edges) {
