@@ -47,6 +47,8 @@ std::pair<Seen, std::int32_t> showAndDo(const std::string &caption, const std::s
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        // On a real display the input focus comes a moment after the window.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.format = box->textFormat();
