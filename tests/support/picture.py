@@ -38,16 +38,16 @@ def drawn(ppm):
     return pixels != pixels[:3] * (len(pixels) // 3)
 
 
-def still(env, window="root", timeout=TIMEOUT, unlike=None):
-    """The window's picture as PPM bytes, once two grabs in a row are the
-    same, show something drawn and differ from `unlike` (an earlier still
-    picture that a change on screen is awaited to redraw)."""
+def still(take, what, timeout=TIMEOUT, unlike=None):
+    """A picture as PPM bytes from `take`, once two in a row are the same,
+    show something drawn and differ from `unlike` (an earlier still picture
+    that a change on screen is awaited to redraw)."""
     deadline = time.monotonic() + timeout
-    last, ppm = None, grab(env, window)
+    last, ppm = None, take()
     while ppm != last or not drawn(ppm) or ppm == unlike:
         if time.monotonic() > deadline:
-            raise AssertionError(f"window {window} did not stop changing within {timeout} s")
-        last, ppm = ppm, grab(env, window)
+            raise AssertionError(f"{what} did not stop changing within {timeout} s")
+        last, ppm = ppm, take()
     return ppm
 
 
@@ -57,8 +57,8 @@ def png(ppm):
 
 
 def still_picture(env, window="root", timeout=TIMEOUT):
-    """The window's still picture (see still) as PNG bytes."""
-    return png(still(env, window, timeout))
+    """The X window's still picture (see still) as PNG bytes."""
+    return png(still(lambda: grab(env, window), f"window {window}", timeout))
 
 
 def await_window_manager(display, process):

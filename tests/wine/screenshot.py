@@ -10,6 +10,7 @@ program is ended after the picture: the keys that would answer the box are
 those of the English labels."""
 
 import argparse
+import functools
 import time
 
 import conversation_table as ct
@@ -49,11 +50,12 @@ def main():
             if labels != RUSSIAN:
                 raise SystemExit(f"the buttons read {labels}, not {RUSSIAN}: is {LOCALE} there?")
             # Wine paints the box after showing it, and again once active.
-            inactive = picture.still(session.env, box.xwindow, options.limit)
+            take = functools.partial(picture.grab, session.env, box.xwindow)
+            inactive = picture.still(take, "the box", options.limit)
             missing = session.activate(box.xwindow, time.monotonic() + options.limit)
             if missing:
                 raise SystemExit(f"the box did not get the focus back: {missing}")
-            active = picture.still(session.env, box.xwindow, options.limit, unlike=inactive)
+            active = picture.still(take, "the active box", options.limit, unlike=inactive)
             with open(options.out, "wb") as f:
                 f.write(picture.png(active))
             print("wrote " + options.out)
