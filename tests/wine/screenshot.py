@@ -11,7 +11,6 @@ those of the English labels."""
 
 import argparse
 import functools
-import time
 
 import conversation_table as ct
 import picture
@@ -52,9 +51,7 @@ def main():
             # Wine paints the box after showing it, and again once active.
             take = functools.partial(picture.grab, session.env, box.xwindow)
             inactive = picture.still(take, "the box", options.limit)
-            missing = session.activate(box.xwindow, time.monotonic() + options.limit)
-            if missing:
-                raise SystemExit(f"the box did not get the focus back: {missing}")
+            session.activate(box.xwindow)
             active = picture.still(take, "the active box", options.limit, unlike=inactive)
             with open(options.out, "wb") as f:
                 f.write(picture.png(active))

@@ -463,16 +463,22 @@ class Session:
             return f"the focus is on {focus:#x} instead of {xwindow:#x} ({errors.get_error()})"
         return None
 
-    def activate(self, xwindow, deadline):
+    def activate(self, xwindow):
         """Has Wine draw a box that holds the X input focus as the active
         window (in a picture session, see start). Wine activates a box as it
-        shows it, before the focus gives it the foreground, and draws its
-        caption inactive; the focus taken away and given back draws it
-        anew, active. Gives None once the box holds the focus again, or
-        what went wrong."""
+        shows it, before the focus makes it the foreground window, and so
+        draws its caption inactive; only a box that was not active is drawn
+        active anew. So the focus goes to the root, which Wine answers by
+        deactivating the box, and then a click on the box where it has no
+        control activates it. Wine reads both from the X server in this
+        order, the focus's change first."""
         self.x.screen().root.set_input_focus(X.RevertToParent, X.CurrentTime)
         self.x.sync()
-        return self.give_focus(xwindow, deadline)
+        window = self.x.create_resource_object("window", xwindow)
+        corner = window.get_geometry().height - 8  # the bottom left, beside the buttons
+        subprocess.run(["xdotool", "mousemove", "--window", str(xwindow), "8", str(corner),
+                        "click", "1"], env=self.env, stdin=subprocess.DEVNULL, check=True,
+                       timeout=30)
 
     def _next_x_event(self, deadline):
         while not self.x.pending_events():
