@@ -13,17 +13,23 @@ sway refuses to run as root, so it runs as `nobody` in a run-time folder of
 its own; clients (root) reach it by the socket's absolute path and get a
 run-time folder of their own. It has one output of a fixed size, no input
 devices of its own and no key bindings, and starts no helper (no X server,
-no background drawer, no warning bar): keys come from wtype alone.
+no background drawer, no warning bar): keys come from wtype alone, to the
+window that has the focus. A new window takes the focus, as sway gives it,
+and so does one that asks for it.
 """
 import json
 import os
 import select
 import shutil
+import socket
+import struct
 import subprocess
 import tempfile
 import time
 
 TIMEOUT = 30
+# What would connect a client, or sway, to another display.
+CONNECTIONS = ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET")
 
 CONFIG = """\
 xwayland disable
@@ -33,19 +39,24 @@ output * mode {size} position 0 0 scale 1
 focus_on_window_activation focus
 exec echo $WAYLAND_DISPLAY $SWAYSOCK >&{ready}
 """
+# sway's IPC: a message is this, its payload's length and its type, both
+# 32 bits in the machine's order, and the payload; events have the high bit.
+IPC = struct.Struct("=6sII")
+MAGIC, SUBSCRIBE = b"i3-ipc", 2
 
 
 class WaylandSession:
     """sway on a headless output of `size` for the time of a `with` block.
-    `env` is for its clients: WAYLAND_DISPLAY is the session's socket and
-    DISPLAY, QT_QPA_PLATFORM and XDG_SESSION_TYPE are removed, so that a
-    program finds the Wayland display alone and chooses for itself."""
+    `env` is for its clients: WAYLAND_DISPLAY is the session's socket, and
+    DISPLAY, WAYLAND_SOCKET, QT_QPA_PLATFORM and XDG_SESSION_TYPE are
+    removed, so that a program finds the Wayland display alone and chooses
+    for itself."""
 
     def __init__(self, size="1024x768"):
         self.size = size
         self.processes = []
         self.folders = []
-        self.buffer = b""  # what was read of a line-by-line stream, not yet taken
+        self.buffer = b""  # what was read of sway's IPC messages, not yet taken
 
     def __enter__(self):
         try:
@@ -60,14 +71,15 @@ class WaylandSession:
         shutil.chown(server, "nobody", "nogroup")
         client = self._folder()
         # Readiness: sway runs the config's `exec` once its sockets listen,
-        # and the command writes their names to a pipe that sway inherits.
-        # The pipe ends early, with no line, when sway ends instead; no file
-        # to watch appears only once it can be connected to.
+        # and the command writes their names to a pipe that sway inherits;
+        # the pipe ends with no line when sway ends instead. (The socket's
+        # file would not do: it is there before sway listens on it.)
         ready, said = os.pipe()
         config = os.path.join(server, "config")
         with open(config, "w") as f:
             f.write(CONFIG.format(size=self.size, ready=said))
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        shutil.chown(config, "nobody", "nogroup")  # readable by sway whatever the umask
+        env = {k: v for k, v in os.environ.items() if k not in CONNECTIONS}
         env.update(XDG_RUNTIME_DIR=server, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                    WLR_RENDERER="pixman")
         self.log = os.path.join(server, "log")
@@ -77,17 +89,26 @@ class WaylandSession:
                         pass_fds=(said,))
         os.close(said)
         with os.fdopen(ready, "rb") as f:
-            names = self._line(f.fileno(), time.monotonic() + TIMEOUT, "sway's start").split()
+            if not select.select([f], [], [], TIMEOUT)[0]:
+                raise RuntimeError(f"sway did not start within {TIMEOUT} s: {self._said()}")
+            names = f.readline().split()  # the whole line, written at once, or the end
         if len(names) != 2:
             raise RuntimeError(f"sway did not start: {self._said()}")
         self.socket = os.path.join(server, names[0].decode())
         self.ipc = names[1].decode()
         self.env = {k: v for k, v in os.environ.items()
-                    if k not in ("DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
+                    if k not in CONNECTIONS + ("QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
         self.env.update(WAYLAND_DISPLAY=self.socket, XDG_RUNTIME_DIR=client, LANG="C.UTF-8",
                         LC_ALL="", LANGUAGE="")
-        self.events = self._spawn(["swaymsg", "-s", self.ipc, "-r", "-m", "-t", "subscribe",
-                                   '["window", "input"]'], stdout=subprocess.PIPE)
+        # sway's events, on a connection of their own: sway answers the
+        # subscription once it holds.
+        self.events = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.events.connect(self.ipc)
+        payload = b'["window", "input"]'
+        self.events.sendall(IPC.pack(MAGIC, len(payload), SUBSCRIBE) + payload)
+        deadline = time.monotonic() + TIMEOUT
+        if self._message(deadline, "the subscription to sway's events") != {"success": True}:
+            raise RuntimeError("sway did not take the subscription to its events")
         # The seat has a keyboard only while some client gives it one. A
         # wtype that ends gives it one only for its own keys: a client that
         # sees the keyboard come asks for it then, too late for the first
@@ -95,11 +116,9 @@ class WaylandSession:
         # and takes for no press. (That is why wtype needs a delay, -s, to
         # be seen in a session without it.) So a wtype that only waits holds
         # a keyboard for the whole session, from before the first client;
-        # its keymap, seen in sway's events, also says that the
-        # subscription to them holds.
+        # sway's event for its keymap says that the keyboard is there.
         self.keyboard = self._spawn(["wtype", "-s", str(3600 * 1000)], env=self.env)
-        deadline = time.monotonic() + TIMEOUT
-        while self._event(deadline, "the session's keyboard").get("change") != "xkb_keymap":
+        while self._message(deadline, "the session's keyboard").get("change") != "xkb_keymap":
             pass
 
     def _folder(self):
@@ -117,8 +136,8 @@ class WaylandSession:
             return f.read()[-2000:]
 
     def __exit__(self, *exc):
-        # sway's only child, the readiness line, has ended by then; the
-        # clients started here end first, sway after them.
+        # sway's only child, the command that wrote the readiness line, has
+        # ended by then; the clients started here end first, sway after them.
         for process in reversed(self.processes):
             process.terminate()
             try:
@@ -126,34 +145,31 @@ class WaylandSession:
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
-            if process.stdout:
-                process.stdout.close()
+        if hasattr(self, "events"):
+            self.events.close()
         for folder in self.folders:
             shutil.rmtree(folder, ignore_errors=True)
 
-    def _line(self, fd, deadline, what, also=()):
-        """A line read from `fd` through self.buffer within the deadline;
-        None when one of `also` is readable first, b"" at the end."""
-        while b"\n" not in self.buffer:
-            ready, _, _ = select.select([fd, *also], [], [], max(deadline - time.monotonic(), 0))
+    def _message(self, deadline, what, also=()):
+        """sway's next IPC message on the events' connection, its payload
+        decoded; None when one of `also` is readable first."""
+        while True:
+            if len(self.buffer) >= IPC.size:
+                _, length, _ = IPC.unpack_from(self.buffer)
+                if len(self.buffer) >= IPC.size + length:
+                    payload = self.buffer[IPC.size:IPC.size + length]
+                    self.buffer = self.buffer[IPC.size + length:]
+                    return json.loads(payload)
+            ready, _, _ = select.select([self.events, *also], [], [],
+                                        max(deadline - time.monotonic(), 0))
             if not ready:
                 raise AssertionError(f"nothing within {TIMEOUT} s for {what}")
-            if fd not in ready:
+            if self.events not in ready:
                 return None
-            chunk = os.read(fd, 65536)
+            chunk = self.events.recv(65536)
             if not chunk:
-                return b""
+                raise RuntimeError(f"sway ended while {what} was awaited: {self._said()}")
             self.buffer += chunk
-        line, self.buffer = self.buffer.split(b"\n", 1)
-        return line
-
-    def _event(self, deadline, what, also=()):
-        """sway's next window or input event; None when one of `also` is
-        readable first."""
-        line = self._line(self.events.stdout.fileno(), deadline, what, also)
-        if line == b"":
-            raise RuntimeError(f"sway ended while {what} was awaited: {self._said()}")
-        return None if line is None else json.loads(line)
 
     def swaymsg(self, *args):
         """swaymsg on this session's IPC socket, its answer decoded; e.g.
@@ -169,7 +185,7 @@ class WaylandSession:
             node = nodes.pop()
             if node["id"] == id:
                 return node
-            nodes += node["nodes"] + node["floating_nodes"]
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
         return None
 
     def next_window(self, seen, program, what):
@@ -181,11 +197,11 @@ class WaylandSession:
             ended = os.pidfd_open(program.pid)
             try:
                 while True:
-                    event = self._event(deadline, what, also=(ended,))
+                    event = self._message(deadline, what, also=(ended,))
                     if event is None:
                         break
                     container = event.get("container") or {}
-                    if (event["change"] != "focus" or container.get("pid") != program.pid
+                    if (event.get("change") != "focus" or container.get("pid") != program.pid
                             or container["id"] in seen):
                         continue
                     seen.add(container["id"])
