@@ -5,7 +5,7 @@
 # the box has stopped changing:
 # linux-screenshot.sh PROGRAM OUT.png
 set -eu
-here=$(dirname "$0")
+here=$(cd "$(dirname "$0")" && pwd) # absolute: openbox reads no relative path
 locale=ru_RU.UTF-8
 # Without the locale Qt's buttons would not read Да and Нет.
 if ! locale -a | grep -qix 'ru_RU\.utf-\?8'; then
