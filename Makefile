@@ -66,7 +66,7 @@ dist: exe
 	./tools/dist.py --exe build/windows/Boltomozg.exe --out build/dist
 
 # The pictures in docs/: the map of the conversation and the first box on
-# Linux, under Wine and in the browser.
+# Linux (X and Wayland), under Wine and in the browser.
 docs: tested
 	@$(DEPS) docs
 	cmake --build --preset linux --target docs
