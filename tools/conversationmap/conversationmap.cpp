@@ -99,7 +99,7 @@ std::string KEY(const SHOWN_ON_MAP &MAP) {
     if (MAP.ENDS)
         row("<TD>конец</TD>", "разговор окончен (the end)");
     return "<<TABLE BORDER=\"1\" COLOR=\"#999999\" CELLBORDER=\"0\" CELLSPACING=\"2\" "
-           "CELLPADDING=\"3\">" +
+           "CELLPADDING=\"5\">" +
            rows + "</TABLE>>";
 }
 
