@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The Qt boxes as desktops show them on a real X display: the buttons in
-their order on every desktop, a title bar without minimize and maximize and
-with a close control only where the box can be closed, and the icons of the
+their order on every desktop, a window manager that offers no minimize or
+maximize and closing only where the box can be closed, and the icons of the
 desktop's icon theme where it has them.
 
     look_test.py SHOWBOX QT_TESTS
@@ -18,15 +18,12 @@ import zlib
 from Xlib import X
 from Xlib import display as xlib
 
+from picture import await_window_manager
 from xdisplay import XDisplay
 
 SHOWBOX = "build/linux/tests/desktop/showbox"
 QT_TESTS = "build/linux/tests/qt/qt_tests"
 TIMEOUT = 30
-
-# The window manager's hints: which functions the window offers.
-MWM_HINTS_FUNCTIONS, MWM_FUNC_ALL, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE, MWM_FUNC_CLOSE = (
-    1, 1, 8, 16, 32)
 
 # A desktop's icon theme with three of the four icons, each of one colour
 # found nowhere else on a box.
@@ -78,12 +75,15 @@ class Box:
                                       by="--classname")
         self.window = display.x.create_resource_object("window", int(self.id))
 
-    def motif_functions(self):
-        hints = self.window.get_full_property(self.display.x.intern_atom("_MOTIF_WM_HINTS"),
-                                              X.AnyPropertyType)
-        self.assertion(hints is not None and hints.value[0] & MWM_HINTS_FUNCTIONS,
-                       "the box does not say which functions it offers")
-        return hints.value[1]
+    def allowed_actions(self):
+        """What the window manager offers on the box, once it has said."""
+        x = self.display.x
+        allowed = x.intern_atom("_NET_WM_ALLOWED_ACTIONS")
+        deadline = time.monotonic() + TIMEOUT
+        while (said := self.window.get_full_property(allowed, X.AnyPropertyType)) is None:
+            self.assertion(time.monotonic() < deadline, "the window manager never said")
+            time.sleep(0.02)  # polling the server for the window manager's work
+        return {x.get_atom_name(atom).removeprefix("_NET_WM_ACTION_") for atom in said.value}
 
     def colours(self):
         """The colours of the box's pixels, once it has stopped changing."""
@@ -138,16 +138,27 @@ class DesktopLook(unittest.TestCase):
                         timeout=TIMEOUT)
                     self.assertEqual(done.returncode, 0, done.stdout[-3000:])
 
-    def test_the_title_bar_offers_what_the_box_can_do(self):
-        with Display(reset=False) as display:
-            for style, closes in ((0x40, True), (0x41, True), (0x42, False), (0x24, False)):
-                with self.subTest(style=hex(style)):
-                    box = Box(display, style)
-                    functions = box.motif_functions()
-                    box.close()
-                    self.assertFalse(functions & (MWM_FUNC_ALL | MWM_FUNC_MINIMIZE
-                                                  | MWM_FUNC_MAXIMIZE), hex(functions))
-                    self.assertEqual(bool(functions & MWM_FUNC_CLOSE), closes, hex(functions))
+    def test_the_window_manager_offers_what_the_box_can_do(self):
+        # A window manager that follows the box's hints (metacity) says what
+        # it offers on the box's title bar.
+        with Display(reset=False) as display, tempfile.TemporaryDirectory() as home:
+            manager = subprocess.Popen(
+                ["metacity"], env=dict(display.env, HOME=home, GSETTINGS_BACKEND="memory"),
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            try:
+                await_window_manager(display, manager)
+                for style, closes in ((0x40, True), (0x41, True), (0x42, False), (0x24, False)):
+                    with self.subTest(style=hex(style)):
+                        box = Box(display, style)
+                        offered = box.allowed_actions()
+                        box.close()
+                        self.assertFalse(offered & {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT",
+                                                    "RESIZE", "FULLSCREEN"}, offered)
+                        self.assertEqual("CLOSE" in offered, closes, offered)
+                        self.assertIn("MOVE", offered)
+            finally:
+                manager.kill()
+                manager.wait()
 
     def test_the_icons_come_from_the_desktops_theme(self):
         with Display(reset=False) as display, tempfile.TemporaryDirectory() as folder:
