@@ -21,11 +21,12 @@ packages() {
     test) echo googletest clang-format flake8 shellcheck python3-pefile python3-xlib \
         wine wine32:i386 xvfb xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
         valgrind strace desktop-file-utils sway wtype grim metacity ;;
-    # openbox frames the Linux box on X and sway on Wayland; locales-all has
-    # ru_RU.UTF-8 for the Russian labels; fonts-wine has the glyphs of Wine's
-    # caption buttons.
-    docs) echo graphviz imagemagick xvfb xdotool python3-xlib wine wine32:i386 fonts-wine openbox \
-        locales-all sway wtype grim ;;
+    # xfwm4 frames the Linux box on X (dbus-daemon's dbus-run-session gives it
+    # the session bus it reads its settings over) and sway on Wayland;
+    # locales-all has ru_RU.UTF-8 for the Russian labels; fonts-wine has the
+    # glyphs of Wine's caption buttons.
+    docs) echo graphviz imagemagick xvfb xdotool python3-xlib wine wine32:i386 fonts-wine xfwm4 \
+        dbus-daemon locales-all sway wtype grim ;;
     bench) echo zenity xvfb xdotool python3-xlib python3-pefile wine wine32:i386 ;;
     dist) echo build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db ;;
     web) echo cmake make python3 emscripten nodejs chromium python3-websocket ;;

@@ -9,9 +9,13 @@ starts PROGRAM on a display of its own, waits for its first visible window
 whose name matches WINDOW-NAME, and saves the still picture of it. With a
 window manager (COMMAND, split at blanks, started on the display first) the
 picture is of the window's frame, title bar included, once the window
-manager has made the window the active one."""
+manager has made the window the active one. The window manager gets a home
+and XDG folders of its own, removed afterwards, and it ends with everything
+it started (a session bus and the services that bus started, say)."""
 import argparse
+import ctypes
 import os
+import signal
 import subprocess
 import tempfile
 import time
@@ -100,7 +104,8 @@ def managed_frame(display, window, processes):
             while (parent := frame.query_tree().parent) != root:
                 frame = parent
             said = root.get_full_property(active, 0)
-            if frame != client and said is not None and list(said.value) == [client.id]:
+            # The window is the first value: xfwm4 writes a second one after it.
+            if frame != client and said is not None and list(said.value[:1]) == [client.id]:
                 return frame.id
             time.sleep(0.02)  # polling the server for the window manager's work
         raise AssertionError(f"the window manager did not frame and activate {window} "
@@ -109,9 +114,51 @@ def managed_frame(display, window, processes):
         x.close()
 
 
-def started(args, env):
+def started(args, env, **options):
     return subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE)
+                            stderr=subprocess.PIPE, **options)
+
+
+def adopt_orphans():
+    """Makes the processes that this one's descendants leave behind its own
+    children (Linux's child subreaper) rather than init's, so that they can
+    be awaited: a session bus starts its services that way."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(36, 1, 0, 0, 0) != 0:  # PR_SET_CHILD_SUBREAPER
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def start_group(args, env):
+    """The process of `args` in a process group of its own, which
+    everything it starts stays in (see end_group)."""
+    adopt_orphans()
+    return started(args, env, start_new_session=True)
+
+
+def end_group(process):
+    """Kills the process started by start_group and everything in its group,
+    and returns once they are all gone: they are children of this process
+    (see adopt_orphans) once their parents in the group have ended. Killed,
+    not told to end: xfwm4 was seen to hang on SIGTERM."""
+    os.killpg(process.pid, signal.SIGKILL)
+    process.wait()
+    while True:
+        try:
+            os.waitpid(-process.pid, 0)
+        except ChildProcessError:
+            return
+
+
+def private_folders(root):
+    """HOME and the XDG folders, all under `root`, so that nothing is read
+    from or left in the user's own."""
+    folders = {"HOME": "home", "XDG_CONFIG_HOME": "config", "XDG_CACHE_HOME": "cache",
+               "XDG_DATA_HOME": "data", "XDG_STATE_HOME": "state", "XDG_RUNTIME_DIR": "runtime"}
+    env = {}
+    for variable, name in folders.items():
+        env[variable] = os.path.join(root, name)
+        os.mkdir(env[variable], 0o700)  # the runtime folder must be the user's alone
+    return env
 
 
 def main():
@@ -130,24 +177,23 @@ def main():
         env = dict(display.env)
         if options.locale:
             env["LANG"] = options.locale
-        processes = []
+        manager, program = None, None
         try:
             if options.window_manager:
-                # Its cache and settings in a folder of its own, not the user's.
-                wm_env = dict(env, XDG_CACHE_HOME=os.path.join(home, "cache"),
-                              XDG_CONFIG_HOME=os.path.join(home, "config"))
-                processes.append(started(options.window_manager.split(), wm_env))
-                await_window_manager(display, processes[0])
+                manager = start_group(options.window_manager.split(),
+                                      dict(env, **private_folders(home)))
+                await_window_manager(display, manager)
             program = started(options.program, env)
-            processes.append(program)
             window = display.next_window(set(), program, "its first window", options.name)
-            if options.window_manager:
-                window = managed_frame(display, window, processes)
+            if manager:
+                window = managed_frame(display, window, [manager, program])
             picture = still_picture(env, window)
         finally:
-            for process in reversed(processes):
-                process.kill()
-                process.wait()
+            if program:
+                program.kill()
+                program.wait()
+            if manager:
+                end_group(manager)
     with open(options.out, "wb") as f:
         f.write(picture)
     print("wrote " + options.out)
