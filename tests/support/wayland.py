@@ -225,6 +225,12 @@ class WaylandSession:
         subprocess.run(["wtype", *args], env=self.env, stdin=subprocess.DEVNULL, check=True,
                        timeout=TIMEOUT)
 
+    def stop_compositor(self):
+        """Ends sway at once, as a compositor that crashes ends, under its
+        clients."""
+        self.processes[0].kill()
+        self.processes[0].wait()
+
     def grab(self, path):
         """A PNG picture of the whole output, written to `path`."""
         subprocess.run(["grim", path], env=self.env, stdin=subprocess.DEVNULL, check=True,
