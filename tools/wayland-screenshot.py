@@ -38,14 +38,10 @@ def main(program, out):
         try:
             box = session.next_window(set(), process, "the first box")
 
-            def take():
-                # Where the box is now: sway may place it again as it settles.
-                where = outline(session.window(box["id"]))
-                return subprocess.run(["grim", "-t", "ppm", "-g", where, "-"], env=session.env,
-                                      stdin=subprocess.DEVNULL, capture_output=True, check=True,
-                                      timeout=picture.TIMEOUT).stdout
-
-            png = picture.png(picture.still(take, "the box"))
+            # Where the box is at each picture: sway may place it again as it
+            # settles.
+            png = picture.png(picture.still(
+                lambda: session.grab(outline(session.window(box["id"]))), "the box"))
         finally:
             process.kill()
             process.wait()

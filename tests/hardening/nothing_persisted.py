@@ -60,14 +60,18 @@ def inside(path, folder):
     return path == folder or path.startswith(folder + os.sep)
 
 
+def calls(log):
+    """Each traced call of the log: its line, name and arguments."""
+    for line in log.splitlines():
+        match = CALL.match(line)
+        if match:
+            yield line, *match.groups()
+
+
 def violations(log, home, cwd):
     """What the traced calls did that a program persisting nothing must not."""
     found = []
-    for line in log.splitlines():
-        match = CALL.match(line)
-        if not match:
-            continue
-        name, args = match.groups()
+    for line, name, args in calls(log):
         if name in NETWORK:
             found.append(f"uses the network: {line}")
             continue
@@ -144,11 +148,7 @@ def desktop_changes(log):
     """What the traced calls of a Qt run changed in the file system: Qt's
     libraries look around, so only the calls that succeeded count."""
     found = []
-    for line in log.splitlines():
-        match = CALL.match(line)
-        if not match:
-            continue
-        name, args = match.groups()
+    for line, name, args in calls(log):
         if name in CHANGES:
             found.append(f"changes the file system: {line}")
         elif name in ("open", "openat", "openat2") and WRITE_FLAGS.search(args):

@@ -7,7 +7,7 @@ picture taken with grim.
         window = session.next_window(set(), program, "the first box")
         window["name"], window["app_id"]    # the title, the application's id
         session.key("alt+r")
-        session.grab("box.png")
+        ppm = session.grab()                # the output's picture
 
 sway refuses to run as root, so it runs as `nobody` in a run-time folder of
 its own; clients (root) reach it by the socket's absolute path and get a
@@ -231,7 +231,9 @@ class WaylandSession:
         self.processes[0].kill()
         self.processes[0].wait()
 
-    def grab(self, path):
-        """A PNG picture of the whole output, written to `path`."""
-        subprocess.run(["grim", path], env=self.env, stdin=subprocess.DEVNULL, check=True,
-                       timeout=TIMEOUT)
+    def grab(self, geometry=None):
+        """A PPM picture of the output, or of its part `geometry` ("X,Y WxH")."""
+        where = ["-g", geometry] if geometry else []
+        return subprocess.run(["grim", "-t", "ppm", *where, "-"], env=self.env,
+                              stdin=subprocess.DEVNULL, capture_output=True, check=True,
+                              timeout=TIMEOUT).stdout

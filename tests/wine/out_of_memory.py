@@ -16,8 +16,6 @@ after it.
 
 import argparse
 import re
-import shutil
-import signal
 import sys
 import unittest
 
@@ -119,10 +117,7 @@ def main():
         "--run-limit", type=float, default=120.0, help="seconds that one run may take"
     )
     OPTIONS, rest = parser.parse_known_args()
-    for tool in ("wine", "wineserver", "Xvfb", "xdotool"):
-        if shutil.which(tool) is None:
-            sys.exit(f"{tool} is missing: tools/install-deps.sh installs it")
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
+    ws.prepare()
     program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
     sys.exit(0 if program.result.wasSuccessful() else 1)
 

@@ -16,7 +16,6 @@ import argparse
 import os
 import queue
 import shutil
-import signal
 import sys
 import threading
 import time
@@ -422,12 +421,7 @@ def main():
     )
     parser.add_argument("tests", nargs="*", help="test cases, e.g. Conversations Keys CommandLine")
     OPTIONS, rest = parser.parse_known_args()
-    for tool in ("wine", "wineserver", "Xvfb", "xdotool"):
-        if shutil.which(tool) is None:
-            sys.exit(f"{tool} is missing: tools/install-deps.sh installs it")
-    # Ended from outside (a time-out of ctest): leave through the clean-ups,
-    # which remove the display and the prefix.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
+    ws.prepare()
     started = time.monotonic()
     program = unittest.main(argv=[sys.argv[0], "-v"] + rest + OPTIONS.tests, exit=False)
     print(f"wine tests took {time.monotonic() - started:.1f} s")

@@ -12,7 +12,9 @@ import queue
 import re
 import select
 import shutil
+import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -44,6 +46,16 @@ RELAY_RET = re.compile(
     r"retval=(?P<result>[0-9a-f]{8}) ret=[0-9a-f]{8}$"
 )
 _RELAY_ESCAPE = re.compile(r"\\(x[0-9a-f]{2}|[0-9a-f]{4}|.)")
+
+
+def prepare():
+    """Before a test run: the tools that the sessions use are there, and an
+    end from outside (a time-out of ctest) leaves through the clean-ups,
+    which remove the display and the prefix."""
+    for tool in (WINE, WINESERVER, "Xvfb", "xdotool"):
+        if shutil.which(tool) is None:
+            sys.exit(f"{tool} is missing: tools/install-deps.sh installs it")
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
 
 
 def relay_string(quoted):
