@@ -73,11 +73,13 @@ docs: tested
 	cmake --build --preset windows --target wine_b01_picture
 	cmake --build --preset web --target web_b01_picture
 
-# Every test N times pinned to two cores, each failure listed: a suite that
-# passes here does not flake on a small CI machine.
+# Every test N times pinned to two cores, each failure listed, beside LOAD
+# busy loops on the same cores: a suite that passes here does not flake on a
+# small CI machine with neighbours.
 N ?= 10
+LOAD ?= 0
 flaky: tested
-	PRESETS="$(PRESETS)" ./tools/flaky.sh $(N)
+	PRESETS="$(PRESETS)" LOAD="$(LOAD)" ./tools/flaky.sh $(N)
 
 clean:
 	rm -rf build

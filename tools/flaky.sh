@@ -1,14 +1,25 @@
 #!/bin/sh
 # flaky.sh [N]: runs every test of the presets (PRESETS, as the Makefile
 # gives them) N times (10 unless given), pinned to two cores as a small CI
-# machine is, and lists each
-# failure with its run, its test and the first lines of what it said. The
-# fuzz targets run FUZZ_SECONDS each (10 unless set): they look for faults in
-# the program, not in the suite. Exits with 1 if any run failed.
+# machine is, and lists each failure with its run, its test and the first
+# lines of what it said. LOAD busy loops (none unless set) share those two
+# cores for the whole time, as a CI machine's neighbours do. The fuzz targets
+# run FUZZ_SECONDS each (10 unless set): they look for faults in the program,
+# not in the suite. Exits with 1 if any run failed.
 set -u
 runs=${1:-10}
 presets=${PRESETS:-linux-asan linux windows web}
+load=${LOAD:-0}
 export FUZZ_SECONDS="${FUZZ_SECONDS:-10}"
+
+neighbours=
+trap 'kill $neighbours 2>/dev/null' EXIT
+trap 'exit 130' INT TERM
+while [ "$load" -gt 0 ]; do
+    taskset -c 0,1 sh -c 'while :; do :; done' &
+    neighbours="$neighbours $!"
+    load=$((load - 1))
+done
 logs=build/flaky
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -30,5 +41,6 @@ while [ "$i" -le "$runs" ]; do
     done
     i=$((i + 1))
 done
-echo "$failed failed runs of $((runs * $(echo "$presets" | wc -w))); logs in $logs"
+echo "$failed failed runs of $((runs * $(echo "$presets" | wc -w))) beside ${LOAD:-0} busy loops;" \
+    "logs in $logs"
 [ "$failed" -eq 0 ]

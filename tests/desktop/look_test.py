@@ -64,23 +64,39 @@ def icon_theme(folder):
 
 
 class Box:
-    """One box of showbox on the display, answered and ended by `close`."""
+    """One box of showbox on the display, answered and ended by `close`; in a
+    `with` block, which ends its process on every way out."""
 
     def __init__(self, display, style, env=None):
         self.display = display
         self.process = subprocess.Popen(
             [SHOWBOX, "Болтомозг", "Текст", hex(style)], env=dict(display.env, **(env or {})),
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.id = display.next_window(set(), self.process, hex(style), "^boltomozg$",
-                                      by="--classname")
-        self.window = display.x.create_resource_object("window", int(self.id))
 
-    def allowed_actions(self):
-        """What the window manager offers on the box, once it has said."""
+    def __enter__(self):
+        try:
+            self.id = self.display.next_window(set(), self.process, self.process.args[-1],
+                                               "^boltomozg$", by="--classname")
+        except BaseException:
+            self.__exit__()
+            raise
+        self.window = self.display.x.create_resource_object("window", int(self.id))
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.communicate(timeout=TIMEOUT)
+
+    def allowed_actions(self, manager):
+        """What the window manager (the process `manager`) offers on the
+        box, once it has said; fails when it ends first."""
         x = self.display.x
         allowed = x.intern_atom("_NET_WM_ALLOWED_ACTIONS")
         deadline = time.monotonic() + TIMEOUT
         while (said := self.window.get_full_property(allowed, X.AnyPropertyType)) is None:
+            if manager.process.poll() is not None:
+                raise AssertionError(manager.ended())
             self.assertion(time.monotonic() < deadline, "the window manager never said")
             time.sleep(0.02)  # polling the server for the window manager's work
         return {x.get_atom_name(atom).removeprefix("_NET_WM_ACTION_") for atom in said.value}
@@ -112,6 +128,39 @@ class Box:
         return out
 
 
+class WindowManager:
+    """metacity on the display for the time of a `with` block, in a home of
+    its own; what it says goes to a file, read when it ends too soon."""
+
+    def __init__(self, display):
+        self.display = display
+
+    def __enter__(self):
+        self.home = tempfile.TemporaryDirectory()
+        self.said = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(
+            ["metacity"], env=dict(self.display.env, HOME=self.home.name,
+                                   GSETTINGS_BACKEND="memory"),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.said)
+        try:
+            await_window_manager(self.display, self.process)
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def ended(self):
+        self.said.seek(0)
+        return (f"the window manager ended (code {self.process.returncode}): "
+                + self.said.read().decode(errors="replace"))
+
+    def __exit__(self, *exc):
+        self.process.kill()
+        self.process.wait()
+        self.said.close()
+        self.home.cleanup()
+
+
 class Display(XDisplay):
     def __enter__(self):
         super().__enter__()
@@ -140,33 +189,27 @@ class DesktopLook(unittest.TestCase):
 
     def test_the_window_manager_offers_what_the_box_can_do(self):
         # A window manager that follows the box's hints (metacity) says what
-        # it offers on the box's title bar.
-        with Display(reset=False) as display, tempfile.TemporaryDirectory() as home:
-            manager = subprocess.Popen(
-                ["metacity"], env=dict(display.env, HOME=home, GSETTINGS_BACKEND="memory"),
-                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            try:
-                await_window_manager(display, manager)
-                for style, closes in ((0x40, True), (0x41, True), (0x42, False), (0x24, False)):
-                    with self.subTest(style=hex(style)):
-                        box = Box(display, style)
-                        offered = box.allowed_actions()
-                        box.close()
-                        self.assertFalse(offered & {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT",
-                                                    "RESIZE", "FULLSCREEN"}, offered)
-                        self.assertEqual("CLOSE" in offered, closes, offered)
-                        self.assertIn("MOVE", offered)
-            finally:
-                manager.kill()
-                manager.wait()
+        # it offers on the box's title bar. A fresh one for each box:
+        # metacity ends on an X error when a window is destroyed while it is
+        # still unmanaging it, as a box's is when its program ends at once
+        # after the answer, so it may not outlive the box.
+        for style, closes in ((0x40, True), (0x41, True), (0x42, False), (0x24, False)):
+            with self.subTest(style=hex(style)), Display(reset=False) as display, \
+                    WindowManager(display) as manager, Box(display, style) as box:
+                offered = box.allowed_actions(manager)
+                self.assertFalse(offered & {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT",
+                                            "RESIZE", "FULLSCREEN"}, offered)
+                self.assertEqual("CLOSE" in offered, closes, offered)
+                self.assertIn("MOVE", offered)
+                box.close()
 
     def test_the_icons_come_from_the_desktops_theme(self):
         with Display(reset=False) as display, tempfile.TemporaryDirectory() as folder:
             theme = icon_theme(folder)
             for style, name in ICONS:
                 for env in (theme, {}):
-                    with self.subTest(icon=name, themed=bool(env)):
-                        box = Box(display, style, env)
+                    with self.subTest(icon=name, themed=bool(env)), \
+                            Box(display, style, env) as box:
                         colours = box.colours()
                         self.assertEqual(box.close(), b"1\n")
                         shown = {n for n, colour in THEMED.items() if colour in colours}

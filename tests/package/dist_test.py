@@ -6,11 +6,10 @@ and a zip that holds the built exe.
 
     dist_test.py SOURCE_DIR BUILD_DIR WINDOWS_EXE
 
-Installs the package on this machine (as root, with apt-get) and purges it
-again, also when a check fails.
+The package is installed and purged in a private view of the system
+(privatesystem.py, as root), never on the machine itself.
 """
 import os
-import pty
 import re
 import shutil
 import subprocess
@@ -20,7 +19,7 @@ import time
 import unittest
 import zipfile
 
-from screen import Screen
+import privatesystem
 
 SOURCE, BUILD, EXE = sys.argv[1:4] if len(sys.argv) > 3 else (".", "build/linux", "")
 del sys.argv[1:4]
@@ -40,7 +39,6 @@ FILES = {
     "usr/share/man/man6/boltomozg.6.gz",
     "usr/share/metainfo/io.github.boltomozg.boltomozg.metainfo.xml",
 } | {f"usr/share/icons/hicolor/{s}x{s}/apps/boltomozg.png" for s in SIZES}
-TIMEOUT = 30
 # A build started from make must not join that make's job server.
 ENV = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
 
@@ -60,40 +58,15 @@ def version_string(key):
         return dict(line.rstrip("\n").split("\t", 1) for line in f if "\t" in line)[key]
 
 
-def without_display():
-    return {k: v for k, v in os.environ.items()
-            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-
-
-def maps(pid):
-    """The files in a process's memory map; none once it has ended."""
-    try:
-        with open(f"/proc/{pid}/maps") as f:
-            return {line.split(maxsplit=5)[-1].strip() for line in f if "/" in line}
-    except OSError:
-        return set()
-
-
-def installed_state():
-    """dpkg's word for the package's state: 'not-installed' when it knows none."""
-    done = run(["dpkg-query", "-W", "-f=${db:Status-Status}", PACKAGE])
-    return done.stdout if done.returncode == 0 else "not-installed"
-
-
-class Terminal(Screen):
-    """A program on a fresh pseudo-terminal, with no display to use instead."""
-
-    def __init__(self, *command):
-        self.master, slave = pty.openpty()
-        self.process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave,
-                                        env=without_display(), start_new_session=True)
-        os.close(slave)
-
-    def wait(self):
-        try:
-            return self.process.wait(TIMEOUT)
-        finally:
-            os.close(self.master)
+def machine_state():
+    """What the machine knows of the package: dpkg's record, and every file
+    by its name where the system keeps things, with its size and time."""
+    record = run(["dpkg-query", "-s", PACKAGE])
+    found = run(["find", "/usr", "/etc", "/var", "/opt", "-iname", f"*{PACKAGE}*",
+                 "-printf", r"%p %s %T@\n"]).stdout
+    ours = tuple(os.path.abspath(p) + os.sep for p in (SOURCE, BUILD))
+    return (record.returncode, record.stdout,
+            sorted(line for line in found.splitlines() if not line.startswith(ours)))
 
 
 class Dist(unittest.TestCase):
@@ -205,91 +178,19 @@ class Dist(unittest.TestCase):
         self.assertNotIn("@VERSION@", text)
 
     def test_installed_it_runs_and_purged_it_leaves_nothing(self):
-        self.assertEqual(installed_state(), "not-installed",
-                         f"a {PACKAGE} package is installed already (from a run cut short?): "
-                         f"apt-get purge {PACKAGE}")
-        # Another apt at work (an upgrade, say) is waited for, not failed on.
-        apt = ["apt-get", "-y", "-o", "DPkg::Lock::Timeout=60"]
-        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-        try:
-            done = run([*apt, "install", "--no-install-recommends", os.path.abspath(self.deb)],
-                       env=env)
-            self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-            self.check_installed()
-        finally:
-            purged = run([*apt, "purge", PACKAGE], env=env)
-        self.assertEqual(purged.returncode, 0, purged.stdout + purged.stderr)
-        self.assertEqual(installed_state(), "not-installed")
-        self.check_nothing_left()
-
-    def check_installed(self):
-        t = Terminal("/usr/games/boltomozg", "/help")
-        t.expect("=== О программе ===\r\n(i) Information\r\nБолтомозг\r\n"
-                 f"Версия {version_string('ProductVersion')}")
-        t.expect("[OK]")
-        t.press("\r")
-        self.assertEqual(t.wait(), 0)
-
-        # Where a display opens (Qt's offscreen platform stands for one), the
-        # installed program loads its installed Qt module.
-        master, slave = pty.openpty()
-        process = subprocess.Popen(["/usr/games/boltomozg"], stdin=slave, stdout=slave,
-                                   stderr=subprocess.PIPE, start_new_session=True,
-                                   env=dict(without_display(), QT_QPA_PLATFORM="offscreen"))
-        os.close(slave)
-        try:
-            deadline = time.monotonic() + TIMEOUT
-            while "/" + QT_MODULE not in maps(process.pid) and process.poll() is None \
-                    and time.monotonic() < deadline:
-                time.sleep(0.01)
-            loaded = "/" + QT_MODULE in maps(process.pid)
-        finally:
-            process.terminate()
-            errors = process.communicate(timeout=TIMEOUT)[1].decode()
-            os.close(master)
-        self.assertTrue(loaded, errors)
-        self.assertNotIn("no Qt boxes", errors)
-
-        # The menu's entry starts the installed program on a desktop user's PATH.
-        with open("/usr/share/applications/boltomozg.desktop", encoding="utf-8") as f:
-            entry = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
-        with open("/etc/login.defs") as f:
-            user_path = re.search(r"^ENV_PATH\s+PATH=(\S+)", f.read(), re.M)[1]
-        self.assertEqual(shutil.which(entry["Exec"].split()[0], path=user_path),
-                         "/usr/games/boltomozg")
-        for size in SIZES:
-            self.assertTrue(os.path.isfile(
-                f"/usr/share/icons/hicolor/{size}x{size}/apps/{entry['Icon']}.png"), size)
-
-        page = run(["man", "--warnings", "-l", "/usr/share/man/man6/boltomozg.6.gz"],
-                   env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
-        self.assertEqual((page.returncode, page.stderr), (0, ""))
-        for words in ("BOLTOMOZG(6)", "SYNOPSIS", "/help", "EXIT STATUS", "217"):
-            self.assertIn(words, page.stdout)
-
-        metainfo = run(["appstreamcli", "validate", "--no-net", "--pedantic",
-                        "/usr/share/metainfo/io.github.boltomozg.boltomozg.metainfo.xml"])
-        self.assertEqual(metainfo.returncode, 0, metainfo.stdout)
-        self.assertIn("Validation was successful.", metainfo.stdout)
-
-    def check_nothing_left(self):
-        listing = run(["dpkg-deb", "--contents", self.deb], check=True).stdout.splitlines()
-        for path in (line.split()[-1].removeprefix(".").rstrip("/") for line in listing):
-            if os.path.isdir(path):  # a folder that other packages share
-                self.assertEqual(run(["dpkg-query", "-S", path]).returncode, 0, path)
-            elif path:
-                self.assertFalse(os.path.lexists(path), path)
-        # Nothing by its name anywhere the system keeps things (dpkg's own
-        # records too), but in the sources and the build.
-        found = run(["find", "/usr", "/etc", "/var", "/opt", "-iname", f"*{PACKAGE}*"]).stdout
-        ours = tuple(os.path.abspath(p) + os.sep for p in (SOURCE, BUILD))
-        self.assertEqual([p for p in found.splitlines() if not p.startswith(ours)], [])
-        # The icon theme's cache is rebuilt without it. (man-db's index keeps a
-        # stale entry until its daily run: Debian's trigger does not purge.)
-        cache = "/usr/share/icons/hicolor/icon-theme.cache"
-        if os.path.exists(cache):
-            with open(cache, "rb") as f:
-                self.assertNotIn(PACKAGE.encode(), f.read())
+        # In a private view of the system: the machine's own packages,
+        # Болтомозг among them if it is installed, stay as they are.
+        before = machine_state()
+        scratch = os.path.join(self.work, "private-system")
+        os.mkdir(scratch)
+        done = privatesystem.run(
+            [sys.executable, os.path.join(os.path.dirname(__file__), "installed_test.py"),
+             self.deb, SOURCE, BUILD], scratch, capture_output=True, text=True,
+            stdin=subprocess.DEVNULL, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertIn("Ran 1 test", done.stderr)
+        self.assertEqual(machine_state(), before)
+        self.assertEqual(os.listdir(scratch), [], "the private view's layers left behind")
 
 
 if __name__ == "__main__":

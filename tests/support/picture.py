@@ -76,8 +76,9 @@ def await_window_manager(display, process):
         deadline = time.monotonic() + TIMEOUT
         while x.get_selection_owner(selection) == X.NONE:
             if process.poll() is not None:
+                said = process.stderr.read().decode(errors="replace") if process.stderr else ""
                 raise AssertionError(f"the window manager ended (code {process.returncode}): "
-                                     f"{process.stderr.read().decode(errors='replace')}")
+                                     + said)
             if time.monotonic() > deadline:
                 raise AssertionError(f"the window manager did not start within {TIMEOUT} s")
             time.sleep(0.02)  # polling the server for the window manager's start

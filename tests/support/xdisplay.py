@@ -9,12 +9,14 @@ import os
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 TIMEOUT = 30
 # Display numbers for the tests, far above those that desktops take.
 NUMBERS = range(420, 1420)
+# The reservations of those numbers, shared by every build folder and
+# checkout on the machine, as the X servers' own locks in /tmp are.
+RESERVATIONS = "/tmp/boltomozg-displays"
 
 
 def reserved_numbers():
@@ -23,8 +25,9 @@ def reserved_numbers():
     its sockets, so a new server could take the number while the old one
     still answers on it; the tests' own lock is held until their server has
     ended."""
+    os.makedirs(RESERVATIONS, mode=0o1777, exist_ok=True)
     for number in NUMBERS:
-        lock = open(os.path.join(tempfile.gettempdir(), f"boltomozg-display-{number}.lock"), "w")
+        lock = open(os.path.join(RESERVATIONS, f"{number}.lock"), "w")
         try:
             fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
         except BlockingIOError:

@@ -1,0 +1,54 @@
+"""A command run in a private view of this machine: in a mount namespace of
+its own, the system's folders are overlaid by a memory file system and /tmp
+is an empty one, so that whatever it installs, writes or removes there (dpkg's
+database, apt's logs and caches, the files of a package) is gone when it ends
+and the machine itself never sees it. Needs root, for the namespace.
+
+    python3 privatesystem.py SCRATCH COMMAND [ARGUMENT...]
+
+runs COMMAND so; SCRATCH is an empty folder that holds the overlays' own
+layers, seen empty from outside.
+"""
+import os
+import subprocess
+import sys
+
+# Where packages and their maintainer scripts write: /usr for the files,
+# /etc and /var for dpkg, apt, man-db and the triggers; /tmp for what they
+# leave in passing.
+OVERLAID = ("/usr", "/etc", "/var", "/opt")
+
+
+def run(command, scratch, **options):
+    """Runs `command` (a list) in a private view (see above); returns the
+    finished process as subprocess.run does."""
+    if os.geteuid() != 0:
+        raise PermissionError("a private view of the system needs root (a mount namespace)")
+    return subprocess.run(["unshare", "--mount", "--propagation", "private", "--fork",
+                           sys.executable, os.path.abspath(__file__), scratch, *command],
+                          **options)
+
+
+def mount(*args):
+    subprocess.run(["mount", *args], check=True, stdin=subprocess.DEVNULL)
+
+
+def enter(scratch):
+    """In the new namespace: the memory file systems mounted over the
+    system's folders."""
+    mount("-t", "tmpfs", "-o", "mode=0700", "boltomozg-private", scratch)
+    for folder in OVERLAID:
+        if not os.path.isdir(folder) or os.path.islink(folder):
+            continue
+        layers = os.path.join(scratch, folder.strip("/"))
+        upper, work = os.path.join(layers, "upper"), os.path.join(layers, "work")
+        os.makedirs(upper)
+        os.makedirs(work)
+        mount("-t", "overlay", "-o", f"lowerdir={folder},upperdir={upper},workdir={work}",
+              "boltomozg-private", folder)
+    mount("-t", "tmpfs", "-o", "mode=1777", "boltomozg-private", "/tmp")
+
+
+if __name__ == "__main__":
+    enter(sys.argv[1])
+    os.execvp(sys.argv[2], sys.argv[2:])
