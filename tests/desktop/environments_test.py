@@ -85,9 +85,14 @@ class Run(Screen):
             os.close(slave)
 
     def end(self):
-        """The exit code, standard output and standard error, once it ends."""
+        """The exit code, standard output and standard error, once it ends;
+        killed when it does not end in time."""
         try:
             out, err = self.process.communicate(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.communicate()
+            raise
         finally:
             if self.master is not None:
                 os.close(self.master)
