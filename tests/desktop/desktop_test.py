@@ -5,6 +5,7 @@ import subprocess
 import sys
 import unittest
 
+from processes import reaped
 from xdisplay import XDisplay
 
 PROGRAM = "build/linux/boltomozg"
@@ -28,9 +29,9 @@ class DesktopBoxes(unittest.TestCase):
                 ("B16", ["Escape", "alt+r"]),   # nor on Abort/Retry/Ignore
                 ("B30", ["y"]), ("B19", ["Return"]),
                 ("B20", ["Escape"])]            # Esc on OK is OK
-        with Display() as display:
-            program = subprocess.Popen([PROGRAM], env=display.env, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        with Display() as display, reaped(subprocess.Popen(
+                [PROGRAM], env=display.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE)) as program:
             seen = set()
             for box, keys_to_press in keys:
                 window = display.next_box(seen, program, box)
@@ -46,17 +47,19 @@ class DesktopBoxes(unittest.TestCase):
     def test_the_caption_is_the_title_even_when_empty(self):
         with Display() as display:
             for caption in ("О программе", ""):
-                box = subprocess.Popen([SHOWBOX, caption, "текст", "0x41"], env=display.env,
-                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                window = display.next_box(set(), box, repr(caption), name="^boltomozg$",
-                                          by="--classname")
-                title = subprocess.run(["xprop", "-id", window, "_NET_WM_NAME", "WM_NAME"],
-                                       env=display.env, capture_output=True, text=True).stdout
-                quoted = '"' + caption + '"' if caption else ""
-                self.assertIn(f"_NET_WM_NAME(UTF8_STRING) = {quoted}\n", title)
-                display.xdotool("key", "Escape")
-                out, _ = box.communicate(timeout=TIMEOUT)
-                self.assertEqual(out, b"2\n", "Esc on OK/Cancel is Cancel")
+                with reaped(subprocess.Popen([SHOWBOX, caption, "текст", "0x41"],
+                                             env=display.env, stdout=subprocess.PIPE,
+                                             stderr=subprocess.PIPE)) as box:
+                    window = display.next_box(set(), box, repr(caption), name="^boltomozg$",
+                                              by="--classname")
+                    title = subprocess.run(["xprop", "-id", window, "_NET_WM_NAME", "WM_NAME"],
+                                           env=display.env, capture_output=True,
+                                           text=True).stdout
+                    quoted = '"' + caption + '"' if caption else ""
+                    self.assertIn(f"_NET_WM_NAME(UTF8_STRING) = {quoted}\n", title)
+                    display.xdotool("key", "Escape")
+                    out, _ = box.communicate(timeout=TIMEOUT)
+                    self.assertEqual(out, b"2\n", "Esc on OK/Cancel is Cancel")
 
     def test_a_lost_window_or_display_ends_the_run(self):
         # Another client destroys the box's window, or cuts the program's
@@ -66,13 +69,11 @@ class DesktopBoxes(unittest.TestCase):
         for how in ("windowclose", "windowkill"):
             for run in runs:
                 with self.subTest(how=how, run=run[0]), Display() as display:
-                    process = subprocess.Popen(run, env=display.env, stdin=subprocess.DEVNULL,
-                                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                    try:
+                    with reaped(subprocess.Popen(run, env=display.env, stdin=subprocess.DEVNULL,
+                                                 stdout=subprocess.PIPE,
+                                                 stderr=subprocess.PIPE)) as process:
                         display.xdotool(how, display.next_box(set(), process, how))
                         out, err = process.communicate(timeout=TIMEOUT)
-                    finally:
-                        process.kill()
                     self.assertEqual(process.returncode, 0, err)
                     if run[0] == SHOWBOX and how == "windowclose":
                         self.assertEqual(out, b"0\n")

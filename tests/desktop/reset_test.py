@@ -8,6 +8,7 @@ import subprocess
 import sys
 import unittest
 
+from processes import reaped
 from xdisplay import XDisplay
 
 PROGRAM = "build/linux/boltomozg"
@@ -25,13 +26,13 @@ class ResettingServer(unittest.TestCase):
         try:
             with XDisplay() as display:
                 for start in range(STARTS):
-                    program = subprocess.Popen([PROGRAM, "/?"], env=display.env,
-                                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                               stderr=subprocess.PIPE)
-                    what = f"the About box of start {start + 1}"
-                    display.next_window(set(), program, what, "^О программе$")
-                    display.xdotool("key", "Return")
-                    out, err = program.communicate(timeout=TIMEOUT)
+                    with reaped(subprocess.Popen([PROGRAM, "/?"], env=display.env,
+                                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                                 stderr=subprocess.PIPE)) as program:
+                        what = f"the About box of start {start + 1}"
+                        display.next_window(set(), program, what, "^О программе$")
+                        display.xdotool("key", "Return")
+                        out, err = program.communicate(timeout=TIMEOUT)
                     self.assertEqual((program.returncode, out), (0, b""), err)
         finally:
             for burner in burners:
