@@ -25,7 +25,7 @@ const BOXWORDS &WORDSOF(std::string_view TAG) {
 }
 
 const BOXWORDS &WORDSOFLOCALE(std::string_view LOCALE) {
-    return WORDSOF(LOCALE.substr(0, LOCALE.find_first_of("_.@")));
+    return WORDSOF(LOCALE.substr(0, LOCALE.find_first_of("_-.@")));
 }
 
 std::string_view MARKEDLABEL(const BOXWORDS &WORDS, std::int32_t RESULT) {

@@ -25,8 +25,8 @@ std::span<const BOXWORDS> LANGUAGES();
 // The words of the language TAG; English for one that the table lacks.
 const BOXWORDS &WORDSOF(std::string_view TAG);
 
-// The words for a locale's name ("ru_RU.UTF-8", "ru", "C"): its language
-// before any '_', '.' or '@'.
+// The words for a locale's name ("ru_RU.UTF-8", "ru-RU", "ru", "C"): its
+// language before any '_', '-', '.' or '@'.
 const BOXWORDS &WORDSOFLOCALE(std::string_view LOCALE);
 
 // The label of a result's button with its & (empty for a result that no

@@ -260,8 +260,9 @@ TEST(TerminalKeys, EightBitCharsetsAreReadInTheirCharset) {
 
 TEST(TerminalLocale, LanguageAndCharsetFromTheLocaleName) {
     const std::pair<const char *, const char *> languages[] = {
-        {"ru", "ru"}, {"ru_RU.UTF-8", "ru"}, {"ru_UA.KOI8-U", "ru"}, {"ru@x", "ru"},
-        {"rue_UA", "en"}, {"C", "en"},      {"", "en"},             {"en_US.UTF-8", "en"},
+        {"ru", "ru"},   {"ru_RU.UTF-8", "ru"}, {"ru_UA.KOI8-U", "ru"},
+        {"ru@x", "ru"}, {"rue_UA", "en"},      {"C", "en"},
+        {"", "en"},     {"en_US.UTF-8", "en"},
     };
     for (const auto &[locale, language] : languages)
         EXPECT_EQ(WORDSOFLOCALE(locale).TAG, language) << locale;

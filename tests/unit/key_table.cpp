@@ -9,11 +9,12 @@
 #include <sstream>
 
 std::vector<KEYROW> KEYTABLE(const std::string &PATH) {
-    const std::map<std::string, std::uint32_t> sets = {
-        {"OK", MB_OK}, {"OKCancel", MB_OKCANCEL}, {"AbortRetryIgnore", MB_ABORTRETRYIGNORE},
-        {"YesNo", MB_YESNO}};
+    const std::map<std::string, std::uint32_t> sets = {{"OK", MB_OK},
+                                                       {"OKCancel", MB_OKCANCEL},
+                                                       {"AbortRetryIgnore", MB_ABORTRETRYIGNORE},
+                                                       {"YesNo", MB_YESNO}};
     const std::map<std::string, std::int32_t> results = {
-        {"-", 0},       {"OK", IDOK},         {"Cancel", IDCANCEL}, {"Abort", IDABORT},
+        {"-", 0},           {"OK", IDOK},         {"Cancel", IDCANCEL}, {"Abort", IDABORT},
         {"Retry", IDRETRY}, {"Ignore", IDIGNORE}, {"Yes", IDYES},       {"No", IDNO}};
     std::vector<KEYROW> rows;
     std::ifstream table(PATH);

@@ -42,7 +42,8 @@ std::string ICONLINE(std::uint32_t UTYPE, const BOXWORDS &SPOKEN) {
 
 std::string KEYSHINT(const std::vector<TERMINALBUTTON> &BUTTONS, std::uint32_t UTYPE,
                      const BOXWORDS &SPOKEN) {
-    std::string hint = "(" + std::string(SPOKEN.KEYS) + ": Enter";
+    std::string hint = "(";
+    hint.append(SPOKEN.KEYS).append(": Enter");
     for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
         hint += ", " + UTF8OF(UPPERCASE(BUTTONS[i].MNEMONIC)) + "/" + std::to_string(i + 1);
         if (BUTTONS[i].RESULT == ESCAPERESULTOF(UTYPE))
