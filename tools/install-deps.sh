@@ -15,7 +15,7 @@ set -eu
 
 packages() {
     case $1 in
-    run) echo g++ cmake make pkgconf python3 qt6-base-dev qt6-translations-l10n qt6-wayland \
+    run) echo g++ cmake make pkgconf python3 qt6-base-dev qt6-wayland \
         libxcb1-dev ;;
     exe) echo cmake make python3 g++-mingw-w64-i686 ;;
     test) echo googletest clang-format flake8 shellcheck python3-pefile python3-xlib \

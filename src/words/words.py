@@ -44,13 +44,13 @@ def marked(words, path):
             label = words[result].replace("&", "", 1)
             at = words[result].find("&")
             if at < 0:
-                at = next((i for i, c in enumerate(label) if c.isalnum() and c.lower() not in taken),
-                          None)
+                free = (i for i, c in enumerate(label) if c.isalnum() and c.lower() not in taken)
+                at = next(free, None)
                 if at is None:
                     sys.exit(f"{path}: {label!r} has no letter left for a key")
             letter = label[at].lower()
             if letter in taken:
-                sys.exit(f"{path}: {words[result]!r} takes {letter!r}, which a button before it has")
+                sys.exit(f"{path}: {words[result]!r} takes {letter!r}, which an earlier button has")
             taken.add(letter)
             shown = label[:at] + "&" + label[at:]
             if labels.setdefault(result, shown) != shown:

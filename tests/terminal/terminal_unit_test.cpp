@@ -40,8 +40,8 @@ TEST(TerminalText, WrapsAtSpacesAndNeverInsideAWord) {
         {"a b\nc d", 1, "a\nb\nc\nd"},
         {"a\n\nb", 10, "a\n\nb"},
         {"", 10, ""},
-        {"[Прервать]  Повторить  Пропустить   (клавиши: Enter, П/1, О/2, Р/3) ", 40,
-         "[Прервать]  Повторить  Пропустить\n(клавиши: Enter, П/1, О/2, Р/3) "},
+        {"[Отменить]  Повтор  Пропустить   (клавиши: Enter, О/1, В/2, П/3) ", 40,
+         "[Отменить]  Повтор  Пропустить\n(клавиши: Enter, О/1, В/2, П/3) "},
     };
     for (const WRAPCASE &c : cases)
         EXPECT_EQ(WRAPPED(c.TEXT, c.WIDTH), c.EXPECTED) << c.TEXT << " at " << c.WIDTH;
