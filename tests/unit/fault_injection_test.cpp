@@ -84,6 +84,7 @@ std::string idOf(const ShownBox &box) {
 
 std::vector<std::string> idsOf(const std::vector<ShownBox> &shown) {
     std::vector<std::string> ids;
+    ids.reserve(shown.size());
     for (const ShownBox &box : shown)
         ids.push_back(idOf(box));
     return ids;
@@ -100,7 +101,9 @@ std::vector<std::string> firstIds(const Walk &run, std::size_t count) {
 // answered by `fault`; `report` answers the "Error" box. Boxes past the end of
 // the run get their first button, so a run that wrongly goes on shows more.
 int runWithFault(
-    const Walk &run, std::size_t at, const std::function<std::int32_t()> &fault,
+    const Walk &run, std::size_t at,
+    // The fault and the report's answer: two answers, told apart at every call.
+    const std::function<std::int32_t()> &fault, // NOLINT(bugprone-easily-swappable-parameters)
     const std::function<std::int32_t()> &report = [] { return IDOK; }) {
     std::size_t call = 0;
     scriptBoxes([&](const ShownBox &box) -> std::int32_t {

@@ -4,7 +4,7 @@
 
 extern "C" const QTMODULE BOLTOMOZGQTMODULE = {
     [] { QTAPPLICATION(); },
-    [](const char *LPCAPTION, const char *LPTEXT, std::uint32_t UTYPE) {
-        return QTMESSAGEBOX(LPCAPTION, LPTEXT, UTYPE);
-    },
+    // Caption before text, as MESSAGEBOX takes them everywhere.
+    [](const char *LPCAPTION, const char *LPTEXT, // NOLINT(bugprone-easily-swappable-parameters)
+       std::uint32_t UTYPE) { return QTMESSAGEBOX(LPCAPTION, LPTEXT, UTYPE); },
 };

@@ -257,8 +257,10 @@ std::size_t TERMINALWIDTH() {
     return 80;
 }
 
-// The box as the terminal shows it, wrapped to WIDTH, still in UTF-8.
-std::string PROMPT(const std::string &LPCAPTION, const std::string &LPTEXT, std::uint32_t UTYPE,
+// The box as the terminal shows it, wrapped to WIDTH, still in UTF-8. Caption
+// before text, as MESSAGEBOX takes them everywhere.
+std::string PROMPT(const std::string &LPCAPTION, // NOLINT(bugprone-easily-swappable-parameters)
+                   const std::string &LPTEXT, std::uint32_t UTYPE,
                    const std::vector<TERMINALBUTTON> &BUTTONS, const BOXWORDS &SPOKEN,
                    const TERMINALCHARSET &CHARSET, std::size_t WIDTH) {
     std::string box = "=== " + LPCAPTION + " ===\n";

@@ -8,7 +8,8 @@
 
 namespace {
 
-const iconv_t NOCONVERSION = reinterpret_cast<iconv_t>(-1);
+// What iconv_open gives for a conversion it cannot make: its documented value.
+const iconv_t NOCONVERSION = reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr)
 
 // TEXT converted by CONVERSION; a character that cannot be converted (nor
 // transliterated) becomes REPLACEMENT. FROMUTF8: whether TEXT is UTF-8, where
@@ -70,7 +71,7 @@ std::string CHARSETOF(std::string_view LOCALE) {
     return plain == "utf8" ? "" : std::string(name);
 }
 
-TERMINALCHARSET::TERMINALCHARSET(const std::string &NAME) {
+TERMINALCHARSET::TERMINALCHARSET(const std::string &NAME) : to(NOCONVERSION), from(NOCONVERSION) {
     if (NAME.empty())
         return;
     to = iconv_open((NAME + "//TRANSLIT").c_str(), "UTF-8");

@@ -39,8 +39,8 @@ class TERMINALCHARSET {
   private:
     void CLOSE();
 
-    iconv_t to = reinterpret_cast<iconv_t>(-1);
-    iconv_t from = reinterpret_cast<iconv_t>(-1);
+    iconv_t to; // iconv_open's failure value where there is no conversion
+    iconv_t from;
     EIGHTBITCHARACTERS upperhalf = {};
     bool eightbit = false;
 };
