@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The table of the boxes' words, from one file a language (LANGUAGE.tsv
-here, English first), for the C++ boxes and for the page's dialog:
+here; English comes first, the language for any other), for the C++ boxes
+and for the page's dialog:
 
     words.py --cpp words.inc --js words.js en.tsv ru.tsv
 
@@ -83,12 +84,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cpp", help="the C++ table to write")
     parser.add_argument("--js", help="the page's table to write")
-    parser.add_argument("languages", nargs="+", help="one file a language, English first")
+    parser.add_argument("languages", nargs="+", help="one file a language")
     options = parser.parse_args()
     languages = []
     for path in options.languages:
         words = read(path)
         languages.append((words, marked(words, path)))
+    languages.sort(key=lambda language: (language[0]["tag"] != "en", language[0]["tag"]))
+    if languages[0][0]["tag"] != "en":
+        sys.exit("words.py: no English words (en.tsv)")
     for out, make in ((options.cpp, cpp), (options.js, js)):
         if out:
             with open(out, "w", encoding="utf-8") as f:

@@ -52,13 +52,18 @@ const boltomozg = (() => {
     return svg;
   }
 
-  // The label with its letter key underlined; gives the key, in lower case.
+  // A button's label in a language, with an & before its letter key; a
+  // result that the table lacks is its own label.
+  const labelOf = (table, result) => table.buttons[result] || '&' + result;
+  const letterOf = (marked) => [...marked.split('&')[1]][0].toLowerCase();
+
+  // The label with its letter key underlined; gives the key.
   function labelled(button, marked) {
     const [before, after] = marked.split('&');
     const letter = [...after][0];
     button.append(before, element('u', '', letter), after.slice(letter.length));
     button.setAttribute('aria-keyshortcuts', 'Alt+' + letter.toUpperCase());
-    return letter.toLowerCase();
+    return letterOf(marked);
   }
 
   let serial = 0;
@@ -102,9 +107,9 @@ const boltomozg = (() => {
       const buttons = results.map((result, index) => {
         const button = element('button', index === 0 ? 'default' : '');
         button.type = 'button';
-        const mnemonic = labelled(button, words.buttons[result]);
+        const mnemonic = labelled(button, labelOf(words, result));
         // The English initials press the buttons in every language.
-        const english = WORDS.en.buttons[result].split('&')[1][0].toLowerCase();
+        const english = letterOf(labelOf(WORDS.en, result));
         button.addEventListener('click', () => finish(result));
         row.append(button);
         return { button, result, mnemonic, english };
