@@ -69,9 +69,7 @@ dist: exe
 # Linux (X and Wayland), under Wine and in the browser.
 docs: tested
 	@$(DEPS) docs
-	cmake --build --preset linux --target docs
-	cmake --build --preset windows --target wine_b01_picture
-	cmake --build --preset web --target web_b01_picture
+	for preset in linux windows web; do cmake --build --preset $$preset --target docs || exit 1; done
 
 # Every test N times pinned to two cores, each failure listed, beside LOAD
 # busy loops on the same cores: a suite that passes here does not flake on a
@@ -95,7 +93,7 @@ bench: linux
 	cmake --build --preset windows --target boltomozg boxwatch
 	cd bench && cmake --preset bench-linux && cmake --build --preset bench-linux
 	cd bench && cmake --preset bench-windows && cmake --build --preset bench-windows
-	PYTHONPATH=$(CURDIR)/tests/support:$(CURDIR)/tests/wine /usr/bin/python3 bench/bench.py \
+	./tools/run-python bench/bench.py \
 	    --linux build/linux --windows build/windows \
 	    --bench-linux build/bench-linux --bench-windows build/bench-windows
 	$(MAKE) bench-web
@@ -104,5 +102,5 @@ bench: linux
 # page built from bench/web (docs/BENCHMARKS.md).
 .PHONY: bench-web
 bench-web: web
-	PYTHONPATH=$(CURDIR)/tests/support /usr/bin/python3 bench/webbench.py \
+	./tools/run-python bench/webbench.py \
 	    --web build/web --out build/bench-web

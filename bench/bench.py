@@ -3,7 +3,7 @@
 time from start to the first box, the time from an answer to the next box and
 the peak memory over the longest conversation. Prints a Markdown table.
 
-    PYTHONPATH=tests/support:tests/wine bench/bench.py --linux build/linux \\
+    tools/run-python bench/bench.py --linux build/linux \\
         --windows build/windows --bench-linux build/bench-linux \\
         --bench-windows build/bench-windows
 

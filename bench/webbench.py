@@ -5,7 +5,7 @@ through Asyncify): the bytes of the page, the time from the start of a
 navigation to the first dialog, and from a key press to the next dialog.
 Prints Markdown tables.
 
-    PYTHONPATH=tests/support bench/webbench.py --web build/web --out build/bench-web
+    tools/run-python bench/webbench.py --web build/web --out build/bench-web
 
 Headless Chromium from Debian on a local server (tests/support/browser.py).
 Times are taken in the page, on its own clock (performance.now(), which

@@ -4,7 +4,7 @@ MessageBoxW program, each run with Wine's relay trace of the MessageBoxW calls
 and its time stamps, so that every box splits into what happens before the
 program calls MessageBoxW and what Wine does after it.
 
-    PYTHONPATH=tests/support:tests/wine bench/wineprofile.py \\
+    tools/run-python bench/wineprofile.py \\
         --windows build/windows --bench-windows build/bench-windows
 
 Prints the medians of, for the first box: process start to the MessageBoxW

@@ -1,4 +1,8 @@
 // Shows one standard message box and returns the button pressed.
+//
+// The constants keep the Windows SDK's names and values. <windows.h> makes
+// macros of the same names, so a file that includes both includes this one
+// first: after <windows.h> this header would not compile.
 #pragma once
 
 #include <cstdint>

@@ -15,10 +15,10 @@ set -eu
 
 packages() {
     case $1 in
-    run) echo g++ cmake make pkgconf python3 qt6-base-dev qt6-translations-l10n qt6-wayland \
+    run) echo g++ cmake make pkgconf python3 qt6-base-dev qt6-wayland \
         libxcb1-dev ;;
     exe) echo cmake make python3 g++-mingw-w64-i686 ;;
-    test) echo googletest clang-format flake8 shellcheck python3-pefile python3-xlib \
+    test) echo googletest clang-format clang-tidy eslint flake8 shellcheck python3-pefile python3-xlib \
         wine wine32:i386 xvfb xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
         valgrind strace desktop-file-utils sway wtype grim metacity ;;
     # xfwm4 frames the Linux box on X (dbus-daemon's dbus-run-session gives it

@@ -3,7 +3,7 @@
 examples, texts at the edges of UTF-8 and UTF-16, and whole runs. The seeds
 are committed; run this again only to change them:
 
-    PYTHONPATH=tests/support /usr/bin/python3 tests/fuzz/make_seeds.py
+    tools/run-python tests/fuzz/make_seeds.py
 """
 import os
 import shutil

@@ -61,18 +61,18 @@ class Bytes {
 };
 
 struct Call {
-    ShownBox box;
+    SHOWNBOX box;
     Answer answer;
 };
 
-bool isAbout(const ShownBox &box) {
-    return box.caption == "О программе" && box.style == 0x40;
+bool isAbout(const SHOWNBOX &box) {
+    return box.CAPTION == "О программе" && box.STYLE == 0x40;
 }
 
 // Whether `box` is the table's box `id`, as the conversation shows it.
-bool isBox(const ShownBox &box, const std::string &id) {
+bool isBox(const SHOWNBOX &box, const std::string &id) {
     const ExpectedBox &expected = conversationTable().boxes.at(id);
-    return box.caption == PROGRAM_NAME && box.text == expected.text && box.style == expected.style;
+    return box.CAPTION == PROGRAM_NAME && box.TEXT == expected.text && box.STYLE == expected.style;
 }
 
 } // namespace
@@ -93,13 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         arguments.push_back(argument);
     }
     std::vector<char *> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string &argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
     std::vector<Call> calls;
-    scriptBoxes([&](const ShownBox &box) -> std::int32_t {
-        calls.push_back({box, bytes.answer(box.style)});
+    scriptBoxes([&](const SHOWNBOX &box) -> std::int32_t {
+        calls.push_back({box, bytes.answer(box.STYLE)});
         if (calls.back().answer.outOfMemory)
             throw std::bad_alloc();
         return calls.back().answer.result;
@@ -125,9 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (call.answer.outOfMemory) {
             // The failure leaves the conversation; only its report follows.
             CHECK(i + 2 == calls.size());
-            const ShownBox &report = calls[i + 1].box;
-            CHECK(report.caption == "Error" && report.style == 0);
-            CHECK(report.text.find("\r\nEOutOfMemory: Out of memory\r\n") != std::string::npos);
+            const SHOWNBOX &report = calls[i + 1].box;
+            CHECK(report.CAPTION == "Error" && report.STYLE == 0);
+            CHECK(report.TEXT.find("\r\nEOutOfMemory: Out of memory\r\n") != std::string::npos);
             CHECK(exitCode == EXITFAILURE);
             return 0;
         }

@@ -28,7 +28,8 @@ std::u32string decodeUtf16(std::u16string_view units) {
     std::u32string points;
     for (std::size_t i = 0; i < units.size(); ++i) {
         if (isHighSurrogate(units[i]) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
-            points += 0x10000 + (char32_t(units[i] & 0x3FF) << 10 | (units[i + 1] & 0x3FF));
+            points += static_cast<char32_t>(
+                0x10000 + (char32_t(units[i] & 0x3FF) << 10 | (units[i + 1] & 0x3FF)));
             ++i;
         } else if (isHighSurrogate(units[i]) || isLowSurrogate(units[i])) {
             points += REPLACEMENT;

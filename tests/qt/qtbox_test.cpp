@@ -1,4 +1,5 @@
 // The Qt boxes under the offscreen platform, answered with real key events.
+#include "key_table.h"
 #include "messagebox.h"
 #include "qtbox.h"
 
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 #include <tuple>
 
 // Readable failure messages.
@@ -185,13 +187,54 @@ TEST(QtBox, AButtonSetItCannotShowGivesZero) {
 
 namespace {
 
-// Run with a Russian locale: the labels come from Qt's own translations.
+// Every row of the key table in LANGUAGE, which the test's locale makes the
+// boxes' language: each key, typed as a keyboard types it, presses its
+// button or leaves the box open.
+void pressEveryKeyOfTheTable(const std::string &language) {
+    for (const KEYROW &row : KEYTABLE(KEY_TABLE)) {
+        if (row.LANGUAGE != language)
+            continue;
+        std::function<void(QMessageBox &)> act;
+        if (row.KEY == "Enter") {
+            act = key(Qt::Key_Return);
+        } else if (row.KEY == "Esc") {
+            act = key(Qt::Key_Escape);
+        } else {
+            // A letter's key is its upper case, in either alphabet.
+            const QString typed = QString::fromStdString(row.KEY);
+            act = [typed](QMessageBox &box) {
+                QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : &box;
+                QTest::sendKeyEvent(QTest::Click, to,
+                                    static_cast<Qt::Key>(typed.toUpper()[0].unicode()), typed,
+                                    Qt::NoModifier);
+            };
+        }
+        const auto [seen, result] = showAndDo("Болтомозг", "?", row.BUTTONSET, act);
+        const std::string what =
+            row.KEY + " on " + std::to_string(row.BUTTONSET) + " in " + language;
+        EXPECT_EQ(seen.stayedOpen, row.RESULT == 0) << what;
+        if (row.RESULT != 0) {
+            EXPECT_EQ(result, row.RESULT) << what;
+        }
+    }
+}
+
+TEST(QtBox, TheKeyTableInEnglish) {
+    pressEveryKeyOfTheTable("en");
+}
+
+} // namespace
+
+namespace {
+
+// Run with a Russian locale: the labels come from the table of words, as
+// the Windows boxes say them.
 TEST(QtBoxRussian, LabelsAreInTheUsersLanguage) {
     const std::vector<std::pair<std::uint32_t, QStringList>> cases = {
+        {MB_OK, {"&ОК"}},
         {MB_YESNO, {"&Да", "&Нет"}},
-        {MB_OKCANCEL, {"&OK", "&Отмена"}},
-        // Each takes the first letter that no button before it took.
-        {MB_ABORTRETRYIGNORE, {"&Прервать", "П&овторить", "П&ропустить"}},
+        {MB_OKCANCEL, {"&ОК", "О&тмена"}},
+        {MB_ABORTRETRYIGNORE, {"&Отменить", "По&втор", "&Пропустить"}},
     };
     for (const auto &[style, labels] : cases) {
         const auto [seen, result] = showAndDo("Болтомозг", "?", style, key(Qt::Key_Return));
@@ -200,39 +243,16 @@ TEST(QtBoxRussian, LabelsAreInTheUsersLanguage) {
 }
 
 // The Russian labels' letters press their buttons, in the Cyrillic layout, and
-// so do the English initials, in the Latin one.
-TEST(QtBoxRussian, BothAlphabetsPressTheButtons) {
-    // A Cyrillic letter's key, which QTest's key clicks do not spell.
-    const auto cyrillic = [](char16_t letter, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        return std::function<void(QMessageBox &)>([=](QMessageBox &box) {
-            QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : &box;
-            QTest::sendKeyEvent(QTest::Click, to, static_cast<Qt::Key>(letter),
-                                QString(QChar(letter)), mods);
-        });
-    };
-    const std::vector<
-        std::tuple<std::uint32_t, const char *, std::function<void(QMessageBox &)>, std::int32_t>>
-        cases = {
-            {MB_YESNO, "Д", cyrillic(u'Д'), IDYES},
-            {MB_YESNO, "Н", cyrillic(u'Н'), IDNO},
-            {MB_YESNO, "Alt+Н", cyrillic(u'Н', Qt::AltModifier), IDNO},
-            {MB_YESNO, "n", key(Qt::Key_N), IDNO},
-            {MB_YESNO, "Alt+N", key(Qt::Key_N, Qt::AltModifier), IDNO},
-            {MB_OKCANCEL, "О", cyrillic(u'О'), IDCANCEL},
-            {MB_OKCANCEL, "c", key(Qt::Key_C), IDCANCEL},
-            {MB_OKCANCEL, "o", key(Qt::Key_O), IDOK},
-            {MB_ABORTRETRYIGNORE, "П", cyrillic(u'П'), IDABORT},
-            {MB_ABORTRETRYIGNORE, "О", cyrillic(u'О'), IDRETRY},
-            {MB_ABORTRETRYIGNORE, "Р", cyrillic(u'Р'), IDIGNORE},
-            {MB_ABORTRETRYIGNORE, "r", key(Qt::Key_R), IDRETRY},
-            {MB_ABORTRETRYIGNORE, "i", key(Qt::Key_I), IDIGNORE},
-            {MB_ABORTRETRYIGNORE, "a", key(Qt::Key_A), IDABORT},
-        };
-    for (const auto &[style, what, act, expected] : cases) {
-        const auto [seen, result] = showAndDo("Болтомозг", "?", style, act);
-        EXPECT_FALSE(seen.stayedOpen) << what << " on " << style;
-        EXPECT_EQ(result, expected) << what << " on " << style;
-    }
+// so do the English initials, in the Latin one; with Alt too.
+TEST(QtBoxRussian, TheKeyTableInRussian) {
+    pressEveryKeyOfTheTable("ru");
+    const auto [seen, result] = showAndDo("Болтомозг", "?", MB_YESNO, [](QMessageBox &box) {
+        QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : &box;
+        QTest::sendKeyEvent(QTest::Click, to, static_cast<Qt::Key>(u'Н'), QStringLiteral("н"),
+                            Qt::AltModifier);
+    });
+    EXPECT_FALSE(seen.stayedOpen);
+    EXPECT_EQ(result, IDNO);
 }
 
 } // namespace

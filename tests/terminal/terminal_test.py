@@ -23,7 +23,7 @@ TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "conversa
 TIMEOUT = 20
 CAPTION = ct.PROGRAM_NAME
 RAW = termios.ICANON | termios.ECHO
-CYRILLIC_O = "\u041e"  # looks like the Latin O of OK, is Отмена's letter
+CYRILLIC_O = "\u041e"  # looks like the Latin O, is the Russian ОК's letter
 
 # What each button set shows in each language: its labels, left to right,
 # and the hint with the keys that press them.
@@ -32,16 +32,16 @@ BUTTONS = {
     ("en", 0x1): (["OK", "Cancel"], "(keys: Enter, O/1, C/2/Esc)"),
     ("en", 0x2): (["Abort", "Retry", "Ignore"], "(keys: Enter, A/1, R/2, I/3)"),
     ("en", 0x4): (["Yes", "No"], "(keys: Enter, Y/1, N/2)"),
-    ("ru", 0x0): (["OK"], "(клавиши: Enter, O/1/Esc)"),
-    ("ru", 0x1): (["OK", "Отмена"], f"(клавиши: Enter, O/1, {CYRILLIC_O}/2/Esc)"),
-    ("ru", 0x2): (["Прервать", "Повторить", "Пропустить"], "(клавиши: Enter, П/1, О/2, Р/3)"),
+    ("ru", 0x0): ([f"{CYRILLIC_O}К"], f"(клавиши: Enter, {CYRILLIC_O}/1/Esc)"),
+    ("ru", 0x1): ([f"{CYRILLIC_O}К", "Отмена"], f"(клавиши: Enter, {CYRILLIC_O}/1, Т/2/Esc)"),
+    ("ru", 0x2): (["Отменить", "Повтор", "Пропустить"], "(клавиши: Enter, О/1, В/2, П/3)"),
     ("ru", 0x4): (["Да", "Нет"], "(клавиши: Enter, Д/1, Н/2)"),
 }
 ICONS = {
-    ("en", 0x10): "(X) Stop", ("en", 0x20): "(?) Question",
+    ("en", 0x10): "(X) Error", ("en", 0x20): "(?) Question",
     ("en", 0x30): "(!) Warning", ("en", 0x40): "(i) Information",
-    ("ru", 0x10): "(X) Стоп", ("ru", 0x20): "(?) Вопрос",
-    ("ru", 0x30): "(!) Внимание", ("ru", 0x40): "(i) Информация",
+    ("ru", 0x10): "(X) Ошибка", ("ru", 0x20): "(?) Вопрос",
+    ("ru", 0x30): "(!) Внимание", ("ru", 0x40): "(i) Сведения",
 }
 LOCALES = {"en": "C.UTF-8", "ru": "ru_RU.UTF-8"}
 
@@ -210,15 +210,16 @@ class TerminalBoxes(unittest.TestCase):
         t = self.terminal(env={"LANG": LOCALES["ru"]})
         conversations = [
             [("н", "No"),             # Нет's letter
-             (CYRILLIC_O, "Retry"),   # Повторить: its first letter that П did not take
+             ("в", "Retry"),          # Повтор's letter, as the Windows box marks it
              ("y", "Yes"),            # the English initial
-             ("o", "OK"),             # the Latin O of OK
+             ("o", "OK"),             # the English initial of OK
              ("c", "Cancel"),         # Cancel's initial for Отмена
              ("Д", "Yes"),            # upper case
              ("a", "Abort")],
-            [("2", "No"), ("р", "Ignore"), ("\r", "OK")],
-            [("Н", "No"), ("П", "Abort"), ("1", "OK")],
-            [("\r", "Yes"), ("\x1b", "OK"), (CYRILLIC_O, "Cancel")],
+            [("2", "No"), ("п", "Ignore"), ("\r", "OK")],
+            [("Н", "No"), (CYRILLIC_O, "Abort"), ("1", "OK")],
+            [("\r", "Yes"), ("\x1b", "OK"), ("т", "Cancel")],
+            [("\r", "Yes"), (CYRILLIC_O.lower(), "OK"), ("Т", "Cancel")],
         ]
         for steps in conversations:
             with self.subTest(steps=steps):
@@ -346,7 +347,7 @@ class TerminalBoxes(unittest.TestCase):
                 t.press("н")                 # typed in the charset too
                 t.expect("-> Нет\r\n")
                 t.expect(prompt(ct.Entry(ari.name, ari.style, text, ari.next), "ru"))
-                t.press("р")
+                t.press("п")
                 t.expect("-> Пропустить\r\n")
 
     def test_keys_typed_before_a_box_answer_nothing(self):

@@ -62,7 +62,7 @@ const ConversationTable &conversationTable() {
 }
 
 std::vector<std::int32_t> buttonsOf(std::uint32_t style) {
-    switch (style & 0x0F) {
+    switch (style & MB_TYPEMASK) {
     case 0:
         return {1};
     case 1:

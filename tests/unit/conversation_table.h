@@ -1,6 +1,8 @@
 // The expected conversation, read from the table kept beside the tests.
 #pragma once
 
+#include "messagebox.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -13,7 +15,7 @@ struct ExpectedBox {
     // Button result -> next box id, "" for the end. A remark has one entry
     // under IDOK that stands for whatever it returns.
     std::map<std::int32_t, std::string> next;
-    bool isQuestion() const { return (style & 0x0F) != 0; }
+    bool isQuestion() const { return (style & MB_TYPEMASK) != 0; }
 };
 
 struct ConversationTable {

@@ -19,10 +19,10 @@ struct Conversation {
 
 // Runs the conversation answering its questions with `answers`; remarks get
 // IDOK. When the answers run out at a question, that question gets 0.
-std::vector<ShownBox> run(const std::vector<std::int32_t> &answers) {
+std::vector<SHOWNBOX> run(const std::vector<std::int32_t> &answers) {
     std::size_t next = 0;
-    scriptBoxes([&](const ShownBox &box) -> std::int32_t {
-        if ((box.style & 0x0F) == 0)
+    scriptBoxes([&](const SHOWNBOX &box) -> std::int32_t {
+        if ((box.STYLE & MB_TYPEMASK) == 0)
             return 1;
         return next < answers.size() ? answers[next++] : 0;
     });
@@ -43,12 +43,7 @@ std::string describe(const std::vector<std::int32_t> &answers) {
 // come back to a box (Retry on B02) are checked and left out.
 std::vector<Conversation> exploreAll() {
     const ConversationTable &table = conversationTable();
-    const auto runWith = [](const std::vector<std::int32_t> &answers) {
-        std::vector<SHOWNBOX> boxes;
-        for (const ShownBox &box : run(answers))
-            boxes.push_back({box.caption, box.text, box.style});
-        return boxes;
-    };
+    const auto runWith = [](const std::vector<std::int32_t> &answers) { return run(answers); };
     std::vector<Conversation> complete;
     std::size_t loops = 0;
     for (const EXPLOREDRUN &explored : EXPLORE(runWith, buttonsOf)) {
@@ -123,32 +118,32 @@ TEST(Conversation, WholeConversationsInDomainTerms) {
     };
     for (const Case &c : cases) {
         std::vector<std::string> ids;
-        for (const ShownBox &box : run(c.answers))
-            ids.push_back(conversationTable().byText(box.text).id);
+        for (const SHOWNBOX &box : run(c.answers))
+            ids.push_back(conversationTable().byText(box.TEXT).id);
         EXPECT_EQ(ids, c.boxes) << c.name;
     }
 }
 
 TEST(Conversation, RemarksAreNeverExamined) {
     // Every box fails: only the greeting is tried.
-    scriptBoxes([](const ShownBox &) { return 0; });
+    scriptBoxes([](const SHOWNBOX &) { return 0; });
     CONVERSATION();
     ASSERT_EQ(shownBoxes().size(), 1u);
-    EXPECT_EQ(shownBoxes()[0].text, "Здравствуйте, можно с Вами познакомиться?");
+    EXPECT_EQ(shownBoxes()[0].TEXT, "Здравствуйте, можно с Вами познакомиться?");
 
     // A remark that fails, or gives any result, is passed over.
     for (std::int32_t remarkResult : {0, 2, 7, -5}) {
         std::vector<std::int32_t> answers = {IDYES, IDCANCEL, IDNO};
         std::size_t next = 0;
-        scriptBoxes([&](const ShownBox &box) {
-            if ((box.style & 0x0F) == 0)
+        scriptBoxes([&](const SHOWNBOX &box) {
+            if ((box.STYLE & MB_TYPEMASK) == 0)
                 return remarkResult;
             return next < answers.size() ? answers[next++] : 0;
         });
         CONVERSATION();
         ASSERT_GE(shownBoxes().size(), 3u);
-        EXPECT_EQ(shownBoxes()[1].text, "Ура! Меня зовут Компьютер.");
-        EXPECT_EQ(shownBoxes()[2].text, "А Вы, наверное, юзер?") << remarkResult;
+        EXPECT_EQ(shownBoxes()[1].TEXT, "Ура! Меня зовут Компьютер.");
+        EXPECT_EQ(shownBoxes()[2].TEXT, "А Вы, наверное, юзер?") << remarkResult;
     }
 }
 
@@ -157,28 +152,28 @@ TEST(Conversation, RetryOnB02LoopsWithoutGrowingTheStack) {
     int greetings = 0;
     const char *firstGreeting = nullptr;
     const char *lastGreeting = nullptr;
-    scriptBoxes([&](const ShownBox &box) -> std::int32_t {
-        if (box.text == "Здравствуйте, можно с Вами познакомиться?") {
+    scriptBoxes([&](const SHOWNBOX &box) -> std::int32_t {
+        if (box.TEXT == "Здравствуйте, можно с Вами познакомиться?") {
             const char here = 0;
             (firstGreeting ? lastGreeting : firstGreeting) = &here;
-            forgetShownBoxes(); // a million boxes need not be kept
+            forgetSHOWNBOXes(); // a million boxes need not be kept
             return ++greetings <= retries ? IDNO : IDYES;
         }
-        if (box.text == "И всё-таки…")
+        if (box.TEXT == "И всё-таки…")
             return IDRETRY;
-        return box.text == "А Вы, наверное, юзер?" ? IDCANCEL : IDNO;
+        return box.TEXT == "А Вы, наверное, юзер?" ? IDCANCEL : IDNO;
     });
     CONVERSATION();
     EXPECT_EQ(greetings, retries + 1);
     EXPECT_EQ(firstGreeting, lastGreeting)
         << "the stack grew by " << (firstGreeting - lastGreeting);
     // After the loop the conversation goes on exactly as from the start.
-    const std::vector<ShownBox> &shown = shownBoxes();
+    const std::vector<SHOWNBOX> &shown = shownBoxes();
     ASSERT_GE(shown.size(), 4u);
-    EXPECT_EQ(shown[0].text, "Здравствуйте, можно с Вами познакомиться?");
-    EXPECT_EQ(shown[1].text, "Ура! Меня зовут Компьютер.");
-    EXPECT_EQ(shown[2].text, "А Вы, наверное, юзер?");
-    EXPECT_EQ(shown[3].text, "Не юзер, а геймер, наверное?");
+    EXPECT_EQ(shown[0].TEXT, "Здравствуйте, можно с Вами познакомиться?");
+    EXPECT_EQ(shown[1].TEXT, "Ура! Меня зовут Компьютер.");
+    EXPECT_EQ(shown[2].TEXT, "А Вы, наверное, юзер?");
+    EXPECT_EQ(shown[3].TEXT, "Не юзер, а геймер, наверное?");
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "messagebox.h"
 
 namespace {
-Answerer currentAnswer = [](const ShownBox &) { return 0; };
-std::vector<ShownBox> boxes;
+Answerer currentAnswer = [](const SHOWNBOX &) { return 0; };
+std::vector<SHOWNBOX> boxes;
 } // namespace
 
 void scriptBoxes(Answerer answer) {
@@ -12,16 +12,16 @@ void scriptBoxes(Answerer answer) {
     boxes.clear();
 }
 
-const std::vector<ShownBox> &shownBoxes() {
+const std::vector<SHOWNBOX> &shownBoxes() {
     return boxes;
 }
 
-void forgetShownBoxes() {
+void forgetSHOWNBOXes() {
     boxes.clear();
 }
 
 std::int32_t MESSAGEBOX(const char *LPCAPTION, const char *LPTEXT, std::uint32_t UTYPE) {
-    ShownBox box{LPCAPTION, LPTEXT, UTYPE};
+    SHOWNBOX box{LPCAPTION, LPTEXT, UTYPE};
     const std::int32_t result = currentAnswer(box);
     boxes.push_back(std::move(box));
     return result;

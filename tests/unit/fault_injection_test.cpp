@@ -20,7 +20,7 @@ struct Step {
     std::string id; // B01..B63, or "About"
     std::uint32_t style;
     std::int32_t answer; // the button that leads on along this run
-    bool question() const { return (style & 0x0F) != 0; }
+    bool question() const { return (style & MB_TYPEMASK) != 0; }
 };
 
 struct Walk {
@@ -70,21 +70,22 @@ const std::vector<Walk> &everyRun() {
     return runs;
 }
 
-std::string idOf(const ShownBox &box) {
-    if (box.caption == "О программе" && box.style == 0x40)
+std::string idOf(const SHOWNBOX &box) {
+    if (box.CAPTION == "О программе" && box.STYLE == 0x40)
         return "About";
-    if (box.caption == "Error" && box.style == 0)
+    if (box.CAPTION == "Error" && box.STYLE == 0)
         return "Error";
-    const auto found = conversationTable().idOfText.find(box.text);
-    if (box.caption != PROGRAM_NAME || found == conversationTable().idOfText.end() ||
-        conversationTable().boxes.at(found->second).style != box.style)
-        return "unknown box: " + box.caption + " / " + box.text;
+    const auto found = conversationTable().idOfText.find(box.TEXT);
+    if (box.CAPTION != PROGRAM_NAME || found == conversationTable().idOfText.end() ||
+        conversationTable().boxes.at(found->second).style != box.STYLE)
+        return "unknown box: " + box.CAPTION + " / " + box.TEXT;
     return found->second;
 }
 
-std::vector<std::string> idsOf(const std::vector<ShownBox> &shown) {
+std::vector<std::string> idsOf(const std::vector<SHOWNBOX> &shown) {
     std::vector<std::string> ids;
-    for (const ShownBox &box : shown)
+    ids.reserve(shown.size());
+    for (const SHOWNBOX &box : shown)
         ids.push_back(idOf(box));
     return ids;
 }
@@ -100,18 +101,20 @@ std::vector<std::string> firstIds(const Walk &run, std::size_t count) {
 // answered by `fault`; `report` answers the "Error" box. Boxes past the end of
 // the run get their first button, so a run that wrongly goes on shows more.
 int runWithFault(
-    const Walk &run, std::size_t at, const std::function<std::int32_t()> &fault,
+    const Walk &run, std::size_t at,
+    // The fault and the report's answer: two answers, told apart at every call.
+    const std::function<std::int32_t()> &fault, // NOLINT(bugprone-easily-swappable-parameters)
     const std::function<std::int32_t()> &report = [] { return IDOK; }) {
     std::size_t call = 0;
-    scriptBoxes([&](const ShownBox &box) -> std::int32_t {
+    scriptBoxes([&](const SHOWNBOX &box) -> std::int32_t {
         const std::size_t i = call++;
-        if (box.caption == "Error")
+        if (box.CAPTION == "Error")
             return report();
         if (i == at)
             return fault();
         if (i < run.steps.size())
             return run.steps[i].answer;
-        const std::vector<std::int32_t> buttons = buttonsOf(box.style);
+        const std::vector<std::int32_t> buttons = buttonsOf(box.STYLE);
         return buttons.empty() ? 0 : buttons.front();
     });
     PARAMSTR1.clear();
@@ -177,13 +180,13 @@ TEST(FaultInjection, MemoryRunningOutInABoxIsReportedAndExitsWith217) {
                 if (report.shown)
                     expected.push_back("Error");
                 EXPECT_EQ(exitCode, 217) << report.name << "; " << describe(run) << "at " << at;
-                const std::vector<ShownBox> &shown = shownBoxes();
+                const std::vector<SHOWNBOX> &shown = shownBoxes();
                 ASSERT_EQ(idsOf(shown), expected)
                     << report.name << "; " << describe(run) << "at box " << at;
                 if (report.shown) {
-                    EXPECT_NE(shown.back().text.find("\r\nEOutOfMemory: Out of memory\r\n"),
+                    EXPECT_NE(shown.back().TEXT.find("\r\nEOutOfMemory: Out of memory\r\n"),
                               std::string::npos)
-                        << shown.back().text;
+                        << shown.back().TEXT;
                 }
             }
         }

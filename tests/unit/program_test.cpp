@@ -56,25 +56,25 @@ TEST(Program, HelpSwitchesDecideBetweenAboutAndConversation) {
         {u"prog Справка", false},
     };
     for (const Case &c : cases) {
-        scriptBoxes([](const ShownBox &) { return IDOK; });
+        scriptBoxes([](const SHOWNBOX &) { return IDOK; });
         EXPECT_EQ(runProcess(c.line), 0);
-        const std::vector<ShownBox> &shown = shownBoxes();
+        const std::vector<SHOWNBOX> &shown = shownBoxes();
         ASSERT_FALSE(shown.empty());
         if (c.about) {
             ASSERT_EQ(shown.size(), 1u) << "the About box alone";
-            EXPECT_EQ(shown[0].caption, "О программе");
-            EXPECT_EQ(shown[0].style, 0x40u);
+            EXPECT_EQ(shown[0].CAPTION, "О программе");
+            EXPECT_EQ(shown[0].STYLE, 0x40u);
         } else {
-            EXPECT_EQ(shown[0].text, greeting);
+            EXPECT_EQ(shown[0].TEXT, greeting);
         }
     }
 }
 
 TEST(Program, AboutTextHasItsSevenLines) {
-    scriptBoxes([](const ShownBox &) { return IDOK; });
+    scriptBoxes([](const SHOWNBOX &) { return IDOK; });
     runProcess(u"prog /help");
     ASSERT_EQ(shownBoxes().size(), 1u);
-    const std::string text = shownBoxes()[0].text;
+    const std::string text = shownBoxes()[0].TEXT;
     EXPECT_EQ(text.find('\r'), std::string::npos);
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -91,7 +91,7 @@ TEST(Program, AboutTextHasItsSevenLines) {
 }
 
 TEST(Program, FirstArgumentIsKeptAsGiven) {
-    scriptBoxes([](const ShownBox &) { return 0; });
+    scriptBoxes([](const SHOWNBOX &) { return 0; });
     runProcess(u"prog \u041F\u0440\u0438\u0432\u0435\u0442 /?");
     EXPECT_EQ(PARAMSTR1, "Привет");
     runProcess(u"prog \"\"");
@@ -100,17 +100,17 @@ TEST(Program, FirstArgumentIsKeptAsGiven) {
 
 TEST(Program, EveryNormalEndExitsWithZero) {
     // The About box could not be shown: still 0, and no conversation.
-    scriptBoxes([](const ShownBox &) { return 0; });
+    scriptBoxes([](const SHOWNBOX &) { return 0; });
     EXPECT_EQ(runProcess(u"prog /?"), 0);
     EXPECT_EQ(shownBoxes().size(), 1u);
     // The conversation ended on a result it does not expect.
-    scriptBoxes([](const ShownBox &) { return 0; });
+    scriptBoxes([](const SHOWNBOX &) { return 0; });
     EXPECT_EQ(runProcess(u"prog"), 0);
     EXPECT_EQ(shownBoxes().size(), 1u);
     // A closing remark.
-    scriptBoxes([](const ShownBox &box) { return box.text == greeting ? IDNO : IDABORT; });
+    scriptBoxes([](const SHOWNBOX &box) { return box.TEXT == greeting ? IDNO : IDABORT; });
     EXPECT_EQ(runProcess(u"prog"), 0);
-    EXPECT_EQ(shownBoxes().back().text, "Но ведь мы ещё даже не начали…");
+    EXPECT_EQ(shownBoxes().back().TEXT, "Но ведь мы ещё даже не начали…");
 }
 
 TEST(Program, AnUncaughtFailureIsReportedAndExitsWith217) {
@@ -129,18 +129,18 @@ TEST(Program, AnUncaughtFailureIsReportedAndExitsWith217) {
     for (const Case &c : cases) {
         int boxes = 0;
         // The failure comes inside the third box of the conversation.
-        scriptBoxes([&](const ShownBox &box) -> std::int32_t {
+        scriptBoxes([&](const SHOWNBOX &box) -> std::int32_t {
             if (++boxes == 3)
                 c.fail();
-            return box.text == greeting ? IDYES : IDOK;
+            return box.TEXT == greeting ? IDYES : IDOK;
         });
         EXPECT_EQ(runProcess(u"prog"), 217) << c.name;
-        const std::vector<ShownBox> &shown = shownBoxes();
+        const std::vector<SHOWNBOX> &shown = shownBoxes();
         ASSERT_EQ(shown.size(), 3u) << "two boxes answered, then only the report";
-        EXPECT_EQ(shown[2].caption, "Error");
-        EXPECT_EQ(shown[2].style, 0u);
+        EXPECT_EQ(shown[2].CAPTION, "Error");
+        EXPECT_EQ(shown[2].STYLE, 0u);
         std::smatch match;
-        ASSERT_TRUE(std::regex_match(shown[2].text, match, report)) << shown[2].text;
+        ASSERT_TRUE(std::regex_match(shown[2].TEXT, match, report)) << shown[2].TEXT;
         EXPECT_EQ(match[1], c.kindLine);
     }
 }

@@ -6,7 +6,8 @@ finds it (role, the caption and text that aria-labelledby and
 aria-describedby name, the icon, the buttons in order) and compared with the
 table of boxes, tests/conversation.tsv.
 
-    test_page.py --site build/web --table tests/conversation.tsv [TestCase...]
+    test_page.py --site build/web --table tests/conversation.tsv --keys tests/keys.tsv
+                 [TestCase...]
 """
 
 import argparse
@@ -22,24 +23,25 @@ import unittest
 
 import browser
 import conversation_table as ct
+import key_table
 import pagedialog
 
 OPTIONS = None  # set from the command line in main()
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 ICONS = {0x10: "stop", 0x20: "question", 0x30: "exclamation", 0x40: "information"}
-# The buttons' labels and their mnemonics, in each language of the page. A
-# mnemonic is the first letter that no earlier button of the box took.
+# The buttons' labels and their letter keys, in each language of the page, as
+# the table of words has them (src/words).
 LABELS = {
     "en": {"OK": "OK", "Cancel": "Cancel", "Abort": "Abort", "Retry": "Retry",
            "Ignore": "Ignore", "Yes": "Yes", "No": "No"},
-    "ru": {"OK": "ОК", "Cancel": "Отмена", "Abort": "Прервать", "Retry": "Повторить",
+    "ru": {"OK": "ОК", "Cancel": "Отмена", "Abort": "Отменить", "Retry": "Повтор",
            "Ignore": "Пропустить", "Yes": "Да", "No": "Нет"},
 }
 MNEMONICS = {
     "en": {"OK": "O", "Cancel": "C", "Abort": "A", "Retry": "R", "Ignore": "I", "Yes": "Y",
            "No": "N"},
-    "ru": {"OK": "О", "Cancel": "т", "Abort": "П", "Retry": "о", "Ignore": "р", "Yes": "Д",
+    "ru": {"OK": "О", "Cancel": "т", "Abort": "О", "Retry": "в", "Ignore": "П", "Yes": "Д",
            "No": "Н"},
 }
 CLOSE_NAMES = {"en": "Close", "ru": "Закрыть"}
@@ -231,7 +233,13 @@ class Keys(PageTest):
             self.page.key(key, modifiers)
 
     def test_keys_on_every_button_set(self):
-        for button_set, action, pressed in self.CASES:
+        # The key table's rows in the page's language, then the page's own.
+        def typed(key):
+            return "Escape" if key == "Esc" else key if key == key.lower() else "Shift+" + key
+        rows = [(button_set, typed(key), pressed)
+                for button_set, language, key, pressed in key_table.load(OPTIONS.keys)
+                if language == self.language]
+        for button_set, action, pressed in rows + self.CASES:
             with self.subTest(buttons=button_set, action=action):
                 self.check_action(button_set, action, pressed)
 
@@ -267,15 +275,9 @@ class RussianKeys(Keys):
 
     language = "ru"
     CASES = [
-        ("OK", "о", "OK"), ("OK", "Alt+о", "OK"), ("OK", "Escape", "OK"),
-        ("OKCancel", "о", "OK"), ("OKCancel", "т", "Cancel"), ("OKCancel", "Alt+т", "Cancel"),
-        ("OKCancel", "Escape", "Cancel"),
-        ("YesNo", "д", "Yes"), ("YesNo", "Shift+Д", "Yes"), ("YesNo", "н", "No"),
-        ("YesNo", "Alt+н", "No"), ("YesNo", "y", None), ("YesNo", "Escape", None),
-        ("YesNo", "close", None), ("YesNo", "Tab Enter", "No"), ("YesNo", "click:No", "No"),
-        ("AbortRetryIgnore", "п", "Abort"), ("AbortRetryIgnore", "о", "Retry"),
-        ("AbortRetryIgnore", "р", "Ignore"), ("AbortRetryIgnore", "Alt+р", "Ignore"),
-        ("AbortRetryIgnore", "Escape", None),
+        ("OK", "Alt+о", "OK"), ("OKCancel", "Alt+т", "Cancel"), ("OKCancel", "Alt+c", "Cancel"),
+        ("YesNo", "Alt+н", "No"), ("YesNo", "close", None), ("YesNo", "Tab Enter", "No"),
+        ("YesNo", "click:No", "No"), ("AbortRetryIgnore", "Alt+п", "Ignore"),
     ]
 
 
@@ -498,6 +500,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", required=True, help="the built page's folder")
     parser.add_argument("--table", required=True, help="tests/conversation.tsv")
+    parser.add_argument("--keys", required=True, help="tests/keys.tsv")
     parser.add_argument("--cmake", default="cmake", help="CMake, to install the page")
     OPTIONS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

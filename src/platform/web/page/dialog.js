@@ -7,21 +7,10 @@
 // give what the program says they give, and nothing on the boxes where they
 // give nothing. The text is set as text, never read as markup.
 const boltomozg = (() => {
-  const WORDS = {
-    en: {
-      buttons: { 1: 'OK', 2: 'Cancel', 3: 'Abort', 4: 'Retry', 5: 'Ignore', 6: 'Yes', 7: 'No' },
-      close: 'Close',
-      icons: { stop: 'Error', question: 'Question', exclamation: 'Warning', information: 'Information' },
-    },
-    ru: {
-      buttons: {
-        1: 'ОК', 2: 'Отмена', 3: 'Прервать', 4: 'Повторить', 5: 'Пропустить', 6: 'Да', 7: 'Нет',
-      },
-      close: 'Закрыть',
-      icons: { stop: 'Ошибка', question: 'Вопрос', exclamation: 'Внимание', information: 'Сведения' },
-    },
-  };
-  // Russian where the browser prefers it to English, English otherwise.
+  // The table of words (src/words/), which the build puts before this file:
+  // each label with an & before its letter key.
+  const WORDS = BOLTOMOZG_WORDS;
+  // The first language of the table that the browser prefers, English otherwise.
   const preferred = (navigator.languages || [navigator.language || ''])
     .map((tag) => tag.toLowerCase().split('-')[0])
     .find((tag) => tag in WORDS);
@@ -63,21 +52,18 @@ const boltomozg = (() => {
     return svg;
   }
 
-  // The label with its mnemonic underlined: the first letter that no
-  // earlier button took, as on the Qt boxes.
-  function labelled(button, label, taken) {
-    const letters = [...label];
-    const at = letters.findIndex((c) => /[\p{L}\p{N}]/u.test(c) && !taken.has(c.toLowerCase()));
-    if (at < 0) {
-      button.textContent = label;
-      return null;
-    }
-    const mnemonic = letters[at].toLowerCase();
-    taken.add(mnemonic);
-    button.append(letters.slice(0, at).join(''), element('u', '', letters[at]),
-      letters.slice(at + 1).join(''));
-    button.setAttribute('aria-keyshortcuts', 'Alt+' + letters[at].toUpperCase());
-    return mnemonic;
+  // A button's label in a language, with an & before its letter key; a
+  // result that the table lacks is its own label.
+  const labelOf = (table, result) => table.buttons[result] || '&' + result;
+  const letterOf = (marked) => [...marked.split('&')[1]][0].toLowerCase();
+
+  // The label with its letter key underlined; gives the key.
+  function labelled(button, marked) {
+    const [before, after] = marked.split('&');
+    const letter = [...after][0];
+    button.append(before, element('u', '', letter), after.slice(letter.length));
+    button.setAttribute('aria-keyshortcuts', 'Alt+' + letter.toUpperCase());
+    return letterOf(marked);
   }
 
   let serial = 0;
@@ -118,14 +104,15 @@ const boltomozg = (() => {
 
       const row = element('div', 'buttons');
       row.lang = language;
-      const taken = new Set();
       const buttons = results.map((result, index) => {
         const button = element('button', index === 0 ? 'default' : '');
         button.type = 'button';
-        const mnemonic = labelled(button, words.buttons[result] || String(result), taken);
+        const mnemonic = labelled(button, labelOf(words, result));
+        // The English initials press the buttons in every language.
+        const english = letterOf(labelOf(WORDS.en, result));
         button.addEventListener('click', () => finish(result));
         row.append(button);
-        return { button, result, mnemonic };
+        return { button, result, mnemonic, english };
       });
       dialog.append(bar, content, row);
 
@@ -159,8 +146,9 @@ const boltomozg = (() => {
           // so there the Latin letter of the key counts too.
           const typed = event.key.toLowerCase();
           const latin = /^Key[A-Z]$/.test(event.code) ? event.code.slice(3).toLowerCase() : '';
-          const chosen = buttons.find((b) => b.mnemonic &&
-            (b.mnemonic === typed || (event.altKey && b.mnemonic === latin)));
+          const pressed = (letter) => letter === typed || (event.altKey && letter === latin);
+          const chosen = buttons.find((b) => pressed(b.mnemonic)) ||
+            buttons.find((b) => pressed(b.english));
           if (!chosen) return;
           answer = chosen.result;
         }

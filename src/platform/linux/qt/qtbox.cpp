@@ -2,6 +2,7 @@
 
 #include "messagebox.h"
 #include "qtlostdisplay.h"
+#include "words.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,13 +10,11 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
-#include <QTranslator>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <cstdlib>
@@ -26,26 +25,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-// The standard button whose label, in the user's language, a result's
-// button takes.
-QMessageBox::StandardButton STANDARDOF(std::int32_t RESULT) {
-    switch (RESULT) {
-    case IDOK:
-        return QMessageBox::Ok;
-    case IDCANCEL:
-        return QMessageBox::Cancel;
-    case IDABORT:
-        return QMessageBox::Abort;
-    case IDRETRY:
-        return QMessageBox::Retry;
-    case IDIGNORE:
-        return QMessageBox::Ignore;
-    case IDYES:
-        return QMessageBox::Yes;
-    }
-    return QMessageBox::No;
-}
 
 QMessageBox::Icon ICONOF(std::uint32_t UTYPE) {
     switch (UTYPE & MB_ICONMASK) {
@@ -61,17 +40,9 @@ QMessageBox::Icon ICONOF(std::uint32_t UTYPE) {
     return QMessageBox::NoIcon;
 }
 
-// Gives `label` a mnemonic on its first letter that no earlier button took.
-QString WITHMNEMONIC(QString label, QString &TAKEN) {
-    label.remove(QLatin1Char('&'));
-    for (qsizetype i = 0; i < label.size(); ++i) {
-        const QChar letter = label[i].toLower();
-        if (letter.isLetterOrNumber() && !TAKEN.contains(letter)) {
-            TAKEN += letter;
-            return label.insert(i, QLatin1Char('&'));
-        }
-    }
-    return label;
+// The words of the user's language, as Qt reads it from the locale.
+const BOXWORDS &SPOKEN() {
+    return WORDSOFLOCALE(QLocale::system().uiLanguages().value(0).toStdString());
 }
 
 // QMessageBox with the Windows rules for keys and closing.
@@ -183,10 +154,6 @@ QApplication &QTAPPLICATION() {
     static QApplication *application = [] {
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         auto *made = new QApplication(argc, argv);
-        auto *translator = new QTranslator(made);
-        if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(translator);
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/boltomozg/boltomozg.png")));
         QApplication::setStyle(new BUTTONSINORDER(QApplication::style()->name()));
         ENDRUNWHENDISPLAYLOST();
@@ -206,17 +173,16 @@ std::int32_t QTMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEX
     box.setTextFormat(Qt::PlainText); // never read as markup
     box.setText(QString::fromStdString(LPTEXT));
     box.setIcon(ICONOF(UTYPE));
-    QString taken, takenInEnglish;
+    const BOXWORDS &spoken = SPOKEN();
     for (const std::int32_t result : results) {
-        // The standard button lends its translated label. Every button gets
-        // the same role, so that no desktop's layout reorders them.
-        QPushButton *standard = box.addButton(STANDARDOF(result));
-        const QString label = WITHMNEMONIC(standard->text(), taken);
-        box.removeButton(standard);
-        delete standard;
-        QPushButton *button = box.addButton(label, QMessageBox::ApplyRole);
-        const QString english = WITHMNEMONIC(QLatin1String(BUTTONNAMEOF(result)), takenInEnglish);
-        box.BUTTONS.push_back({button, result, QKeySequence::mnemonic(english)});
+        // The labels and their letter keys from the table of words. Every
+        // button gets the same role, so that no desktop's layout reorders them.
+        const auto marked = [result](const BOXWORDS &WORDS) {
+            const std::string_view label = MARKEDLABEL(WORDS, result);
+            return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+        };
+        QPushButton *button = box.addButton(marked(spoken), QMessageBox::ApplyRole);
+        box.BUTTONS.push_back({button, result, QKeySequence::mnemonic(marked(WORDSOF("en")))});
         if (result == ESCAPERESULTOF(UTYPE))
             box.ESCAPE = button;
     }

@@ -17,6 +17,5 @@ fi
 # over a session bus: a bus of its own. With no accessibility bridge
 # (NO_AT_BRIDGE) it starts no accessibility bus as well.
 wm="env NO_AT_BRIDGE=1 dbus-run-session --config-file=$here/xfwm4-bus.conf"
-PYTHONPATH="$here/../tests/support" PYTHONDONTWRITEBYTECODE=1 \
-    exec /usr/bin/python3 -m picture --locale "$locale" \
+exec "$here/../run-python" -m picture --locale "$locale" \
     --window-manager "$wm -- xfwm4 --compositor=off" "$2" '^Болтомозг$' "$1"

@@ -1,6 +1,6 @@
 #include "terminallocale.h"
 
-#include "terminaltext.h"
+#include "utf8.h"
 
 #include <cctype>
 #include <cerrno>
@@ -8,7 +8,8 @@
 
 namespace {
 
-const iconv_t NOCONVERSION = reinterpret_cast<iconv_t>(-1);
+// What iconv_open gives for a conversion it cannot make: its documented value.
+const iconv_t NOCONVERSION = reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr)
 
 // TEXT converted by CONVERSION; a character that cannot be converted (nor
 // transliterated) becomes REPLACEMENT. FROMUTF8: whether TEXT is UTF-8, where
@@ -58,12 +59,6 @@ std::string LOCALENAME(const char *CATEGORY) {
     return "";
 }
 
-LANGUAGE LANGUAGEOF(std::string_view LOCALE) {
-    const bool russian = LOCALE.substr(0, 2) == "ru" && (LOCALE.size() == 2 || LOCALE[2] == '_' ||
-                                                         LOCALE[2] == '.' || LOCALE[2] == '@');
-    return russian ? LANGUAGE::RUSSIAN : LANGUAGE::ENGLISH;
-}
-
 std::string CHARSETOF(std::string_view LOCALE) {
     const std::size_t dot = LOCALE.find('.');
     if (dot == std::string_view::npos)
@@ -76,7 +71,7 @@ std::string CHARSETOF(std::string_view LOCALE) {
     return plain == "utf8" ? "" : std::string(name);
 }
 
-TERMINALCHARSET::TERMINALCHARSET(const std::string &NAME) {
+TERMINALCHARSET::TERMINALCHARSET(const std::string &NAME) : to(NOCONVERSION), from(NOCONVERSION) {
     if (NAME.empty())
         return;
     to = iconv_open((NAME + "//TRANSLIT").c_str(), "UTF-8");

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Saves a picture of the greeting B01 as Wine draws it, for the README.
 
-    screenshot.py --exe Boltomozg.exe --boxwatch boxwatch.exe
-                  --table conversation.tsv --out docs/wine-b01.png
+    tools/run-python tools/pictures/wine-screenshot.py --exe Boltomozg.exe
+        --boxwatch boxwatch.exe --table conversation.tsv --out docs/wine-b01.png
 
 The box is taken from the virtual display once it has stopped changing, as a
 Russian user sees it: the labels in Russian, the caption drawn active. The

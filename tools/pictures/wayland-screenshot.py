@@ -3,7 +3,7 @@
 it under a Wayland compositor: Qt's box with the Russian labels in sway,
 which floats it and draws its title bar, once the box has stopped changing.
 
-    PYTHONPATH=tests/support wayland-screenshot.py PROGRAM OUT.png
+    tools/run-python tools/pictures/wayland-screenshot.py PROGRAM OUT.png
 
 The picture is of the box and its title bar alone, cut from sway's output."""
 import subprocess

@@ -2,7 +2,7 @@
 """The README's picture of the greeting in the browser: the built page in
 headless Chromium with a Russian preference, the first box up.
 
-    screenshot.py --site build/web --out docs/web-b01.png
+    tools/run-python tools/pictures/web-screenshot.py --site build/web --out docs/web-b01.png
 """
 
 import argparse

@@ -148,9 +148,10 @@ int main() {
             } else {
                 shown.REMARKS = true;
             }
-            const std::string to = i + 1 < run.BOXES.size() ? run.BOXES[i + 1].TEXT : "";
-            shown.ENDS = shown.ENDS || to.empty();
-            edges.insert({box.TEXT, to + "\t" + label});
+            std::string edge = i + 1 < run.BOXES.size() ? run.BOXES[i + 1].TEXT : "";
+            shown.ENDS = shown.ENDS || edge.empty();
+            edge.append(1, '\t').append(label);
+            edges.insert({box.TEXT, edge});
         }
     }
 
