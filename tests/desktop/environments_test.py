@@ -17,7 +17,7 @@ import tempfile
 import unittest
 
 from screen import Screen
-from xdisplay import XDisplay, reserved_numbers
+from xdisplay import XDisplay, unserved_number
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/linux/boltomozg"
 TIMEOUT = 30
@@ -125,9 +125,9 @@ class Environments(unittest.TestCase):
         return env
 
     def test_each_environment_gives_its_boxes_or_its_line(self):
-        # A number nobody serves: held by this test's lock, with no server.
-        unserved, lock = next(reserved_numbers())
-        self.addCleanup(lock.close)
+        unserved, holders = unserved_number()
+        for holder in holders:
+            self.addCleanup(holder.close)
         with XDisplay(reset=False) as display:
             for what, where, platform, terminal, closed, gives, says in CASES:
                 with self.subTest(what):

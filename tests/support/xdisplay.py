@@ -7,6 +7,7 @@ otherwise: programs must cope with that, and the tests see whether they do.
 import fcntl
 import os
 import signal
+import socket
 import subprocess
 import sys
 import time
@@ -34,6 +35,27 @@ def reserved_numbers():
             lock.close()
             continue
         yield number, lock
+
+
+def unserved_number():
+    """A display number that nobody serves, whatever else runs on the
+    machine, with what holds it so: its lock (see reserved_numbers) and the
+    display's abstract socket, bound and not listening, so that a client is
+    refused at once and an X server that tries the number finds it in use."""
+    for number, lock in reserved_numbers():
+        holder = socket.socket(socket.AF_UNIX)
+        try:
+            holder.bind(f"\0/tmp/.X11-unix/X{number}")
+        except OSError:  # a server that keeps no lock of ours has it
+            holder.close()
+            lock.close()
+            continue
+        if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            holder.close()
+            lock.close()
+            continue
+        return number, (lock, holder)
+    raise RuntimeError("no display number is free")
 
 
 class XDisplay:
