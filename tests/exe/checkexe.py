@@ -55,7 +55,8 @@ STRINGS = [
 ]
 # Value lengths counted by hand, in 16-bit characters with the final zero.
 KNOWN_LENGTHS = {"ProductName": 10, "Comments": 67, "FileDescription": 86}
-DLLS = {"kernel32.dll", "user32.dll", "msvcrt.dll"}
+# No C run-time: the system alone.
+DLLS = {"kernel32.dll", "user32.dll"}
 
 
 def hexes(numbers):
@@ -339,7 +340,7 @@ def check_version(c, pe):
 def check_imports(c, pe):
     names = imports(pe)
     c.expect({n.lower() for n in names} == DLLS and len(names) == len(DLLS),
-             f"imports {names}, not exactly KERNEL32, USER32 and msvcrt")
+             f"imports {names}, not exactly KERNEL32 and USER32")
     delayed = [(d.VirtualAddress, d.Size) for d in pe.OPTIONAL_HEADER.DATA_DIRECTORY
                if d.name == "IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT"]
     c.expect(delayed in ([], [(0, 0)]), "the file has delay-loaded imports")
