@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tools"))
 import dist  # noqa: E402 (the release's own copy of the tree)
 
 VARIATIONS = "+all,-user_group,-domain_host"
+MIN_CPUS = 2
 # What a build can see of each variation, and how a shell writes it down.
 FACETS = [
     ("time", "date +%Y-%m-%d"),
@@ -61,11 +62,13 @@ class Reprotest(unittest.TestCase):
                 with open(os.path.join(source, file), "w", encoding="utf-8") as f:
                     f.write(text)
         # The release's builds leave out the package's own check: it is the
-        # package test's, and a check is no part of what reprotest compares.
+        # package test's, and a check is no part of what reprotest compares
+        # (under faketime's preloaded library its case of a closed stdout
+        # waits for keys: the library's own file takes the descriptor).
         env = dict(dist.build_environment(), TMPDIR=temporary, DEB_BUILD_OPTIONS="nocheck")
         done = subprocess.run(
-            ["reprotest", "--verbosity", "1", "--min-cpus", "2", f"--variations={VARIATIONS}",
-             "--store-dir", store, "-c", command, source, artifacts],
+            ["reprotest", "--verbosity", "1", "--min-cpus", str(MIN_CPUS),
+             f"--variations={VARIATIONS}", "--store-dir", store, "-c", command, source, artifacts],
             env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=1500)
         return done.returncode, done.stdout, done.stderr, store, work
 
@@ -96,7 +99,9 @@ class Reprotest(unittest.TestCase):
         control, varied = facets
         for name, _ in FACETS:
             print(f"{name}: {control[name][-60:]!r} / {varied[name][-60:]!r}")
-        self.assertEqual([name for name, _ in FACETS if control[name] == varied[name]], [],
+        # With no more CPUs than the builds' least, both builds get them all.
+        fixed = [] if len(os.sched_getaffinity(0)) > MIN_CPUS else ["cpus"]
+        self.assertEqual([name for name, _ in FACETS if control[name] == varied[name]], fixed,
                          "variations that changed nothing")
         shutil.rmtree(work)
 
