@@ -471,7 +471,7 @@ def main():
     out = []
     started = time.monotonic()
     ratio = size_report(programs, out)
-    verdicts = [("exe at most 1.5× the minimal program", f"{ratio:.2f}×", ratio <= 1.5)]
+    verdicts = [("exe at most 1.0× the minimal program", f"{ratio:.2f}×", ratio <= 1.0)]
 
     path = longest_path()
     runtime_dir = tempfile.mkdtemp(prefix="boltomozg-bench-")

@@ -32,6 +32,7 @@ GROUPS = [
       "lib32_libmingwex_a-mingw_vfprintf.o", "lib32_libmingwex_a-mingw_vsprintf.o"}),
 ]
 OWN = "the program's own code"
+OWN_DATA = "the program's own texts and constants (.rdata)"
 RESOURCES = "resources (icon, version block)"
 REST = "C start-up, import tables, the rest"
 
@@ -108,7 +109,9 @@ class Map:
             elif output == ".bss":
                 continue  # takes no room in the file
             else:
-                totals[self.group_of(key)] += size
+                group = self.group_of(key)
+                # The conversation's texts apart from the code that shows them.
+                totals[OWN_DATA if group == OWN and output == ".rdata" else group] += size
         return totals
 
 

@@ -1,8 +1,13 @@
 #!/usr/bin/python3
 """Makes the release files: the Debian package of the Linux program, the
-Windows program's zip, and SHA256SUMS over both.
+Windows program's zip, and SHA256SUMS over them.
 
-    dist.py --exe build/windows/Boltomozg.exe --out build/dist
+    dist.py [--exe build/windows/Boltomozg.exe] --out build/dist [--files deb zip]
+
+The zip holds the exe, the manifest beside it (Boltomozg.exe.manifest, which
+the build writes next to the exe) and README.txt; with no --exe, the Windows
+program is built here, without its tests. --files makes only some of the
+release files, each from the same sources as all of them.
 
 The package is built by dpkg-buildpackage from a clean copy of the tree (the
 working tree's files but those git ignores), so that nothing of build/ gets in.
@@ -39,10 +44,13 @@ def product_version():
 
 
 def tracked_files():
-    """The tree's files but those git ignores; outside git, all but build/."""
+    """The tree's files but those git ignores; outside git, all but build/. A
+    copy of the tree inside another work tree (a build folder's) is not git's."""
+    top = subprocess.run(["git", "-C", SOURCE, "rev-parse", "--show-toplevel"],
+                         capture_output=True, text=True).stdout.strip()
     listed = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others",
                              "--exclude-standard"], capture_output=True)
-    if listed.returncode == 0:
+    if listed.returncode == 0 and top and os.path.samefile(top, SOURCE):
         return [name for name in listed.stdout.decode().split("\0")
                 if name and os.path.lexists(os.path.join(SOURCE, name))]
     names = []
@@ -63,12 +71,16 @@ def copy_tree(target):
             shutil.copy(source, copy)  # with its mode: debian/rules stays executable
 
 
-def build_package(work, out):
+def build_environment():
+    """A build started from make must not join that make's job server."""
+    return {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+
+
+def build_package(work, out, exe):
     tree = os.path.join(work, f"boltomozg-{changelog('Version').split('-')[0]}")
     copy_tree(tree)
-    # A build started from make must not join that make's job server; no
-    # debug symbols package: a release folder has no use for it.
-    env = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+    # No debug symbols package: a release folder has no use for it.
+    env = build_environment()
     env["DEB_BUILD_OPTIONS"] = " ".join([env.get("DEB_BUILD_OPTIONS", ""), "noddebs"]).strip()
     subprocess.run(["dpkg-buildpackage", "-us", "-uc", "-b",
                     f"-j{len(os.sched_getaffinity(0))}"],
@@ -80,38 +92,63 @@ def build_package(work, out):
     return debs[0]
 
 
-def build_zip(exe, out):
-    """Boltomozg-VERSION-win32.zip: the exe and a README.txt with CRLF line ends,
-    in this order, dated as the changelog's last entry."""
+def build_exe(work):
+    """The Windows program built from the tree, as make exe builds it."""
+    folder = os.path.join(work, "windows")
+    for command in (["cmake", "--preset", "windows", "-B", folder, "-DBUILD_TESTING=OFF"],
+                    ["cmake", "--build", folder, "--target", "boltomozg",
+                     "--parallel", str(len(os.sched_getaffinity(0)))]):
+        subprocess.run(command, cwd=SOURCE, env=build_environment(), stdin=subprocess.DEVNULL,
+                       stdout=sys.stderr, check=True)
+    return os.path.join(folder, "Boltomozg.exe")
+
+
+def build_zip(work, out, exe):
+    """Boltomozg-VERSION-win32.zip: the exe, its manifest and a README.txt with
+    CRLF line ends, in this order, dated as the changelog's last entry."""
+    exe = exe or build_exe(work)
     version = product_version()
     with open(os.path.join(SOURCE, "res/windows-readme.txt"), encoding="utf-8") as f:
         readme = f.read().replace("@VERSION@", version)
-    with open(exe, "rb") as f:
-        program = f.read()
+    members = []
+    for path in (exe, exe + ".manifest"):
+        if not os.path.isfile(path):
+            sys.exit(f"{path}: no such file; build the Windows program first (make exe)")
+        with open(path, "rb") as f:
+            members.append((os.path.basename(path), f.read()))
+    # A byte order mark, so that every Notepad reads the Russian half.
+    members.append(("README.txt", "\ufeff".encode() +
+                    readme.replace("\n", "\r\n").encode("utf-8")))
     stamp = time.gmtime(int(changelog("Timestamp")))[:6]
     name = f"Boltomozg-{version}-win32.zip"
     with zipfile.ZipFile(os.path.join(out, name), "w") as archive:
-        # A byte order mark, so that every Notepad reads the Russian half.
-        for member, data in (("Boltomozg.exe", program),
-                             ("README.txt", "\ufeff".encode() +
-                              readme.replace("\n", "\r\n").encode("utf-8"))):
+        for member, data in members:
             info = zipfile.ZipInfo(member, stamp)
-            info.create_system = 0  # made for Windows: no Unix modes
+            # Unix modes, rw-r--r--, which unzip gives; Windows ignores them.
+            info.create_system = 3
+            info.external_attr = 0o100644 << 16
             info.compress_type = zipfile.ZIP_DEFLATED
             archive.writestr(info, data, compresslevel=9)
     return name
 
 
+# Each release file and what makes it, in the folder of the tree's copy, into
+# the output folder, from the built exe.
+RELEASE_FILES = {"deb": build_package, "zip": build_zip}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--exe", required=True, help="the built Boltomozg.exe")
+    parser.add_argument("--exe", help="the built Boltomozg.exe, its manifest beside it")
     parser.add_argument("--out", required=True, help="the folder for the release files")
+    parser.add_argument("--files", nargs="+", choices=RELEASE_FILES, default=list(RELEASE_FILES),
+                        help="which release files to make (all)")
     args = parser.parse_args()
-    if not os.path.isfile(args.exe):
+    if args.exe is not None and not os.path.isfile(args.exe):
         sys.exit(f"{args.exe}: no such file; build the Windows program first (make exe)")
     os.makedirs(args.out, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="boltomozg-dist-") as work:
-        names = [build_package(work, args.out), build_zip(args.exe, args.out)]
+        names = [RELEASE_FILES[kind](work, args.out, args.exe) for kind in args.files]
     with open(os.path.join(args.out, "SHA256SUMS"), "w") as sums:
         for name in sorted(names):
             with open(os.path.join(args.out, name), "rb") as f:

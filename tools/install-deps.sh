@@ -18,9 +18,10 @@ packages() {
     run) echo g++ cmake make pkgconf python3 qt6-base-dev qt6-wayland \
         libxcb1-dev ;;
     exe) echo cmake make python3 g++-mingw-w64-i686 ;;
+    # locales-all: the Wine boxes' Russian labels that the README's words are checked against.
     test) echo googletest clang-format clang-tidy eslint flake8 shellcheck python3-pefile python3-xlib \
         wine wine32:i386 xvfb xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
-        valgrind strace desktop-file-utils sway wtype grim metacity ;;
+        valgrind strace desktop-file-utils sway wtype grim metacity locales-all ;;
     # xfwm4 frames the Linux box on X (dbus-daemon's dbus-run-session gives it
     # the session bus it reads its settings over) and sway on Wayland;
     # locales-all has ru_RU.UTF-8 for the Russian labels; fonts-wine has the
@@ -28,7 +29,11 @@ packages() {
     docs) echo graphviz imagemagick xvfb xdotool python3-xlib wine wine32:i386 fonts-wine xfwm4 \
         dbus-daemon locales-all sway wtype grim ;;
     bench) echo zenity xvfb xdotool python3-xlib python3-pefile wine wine32:i386 ;;
-    dist) echo build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db ;;
+    # reprotest builds each release file twice, varying what it can without a
+    # chroot: faketime (time), disorderfs (file order), locales-all (locale);
+    # diffoscope shows a difference, unzip lets it look into the zip.
+    dist) echo build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db \
+        reprotest diffoscope-minimal faketime disorderfs locales-all unzip ;;
     web) echo cmake make python3 emscripten nodejs chromium python3-websocket ;;
     *)
         echo "install-deps.sh: no group '$1' (run, exe, test, docs, bench, dist, web)" >&2

@@ -9,7 +9,8 @@ import struct
 import sys
 
 import checkexe
-from checkexe import RT_GROUP_ICON, RT_ICON, RT_VERSION, TABLE, load, resource, version_nodes
+from checkexe import (DYNAMIC_BASE, NX_COMPAT, RELOCS_STRIPPED, RT_GROUP_ICON, RT_ICON,
+                      RT_MANIFEST, RT_VERSION, TABLE, load, resource, version_nodes)
 
 # Each offset below is a function of the clean file as pefile reads it, giving
 # where in the file a patch goes.
@@ -33,6 +34,32 @@ def text(offset, value):
 
 def header(structure, field):
     return lambda pe: getattr(pe, structure).get_field_absolute_offset(field)
+
+
+def relocation_directory(field):
+    return lambda pe: pe.OPTIONAL_HEADER.DATA_DIRECTORY[5].get_field_absolute_offset(field)
+
+
+def flags(structure, field, change):
+    """A 16-bit field of flags, changed from its value in the clean file."""
+    def patch(data, pe):
+        value = change(getattr(getattr(pe, structure), field))
+        struct.pack_into("<H", data, header(structure, field)(pe), value)
+
+    return patch
+
+
+def checksum_plus_one(data, pe):
+    at = header("OPTIONAL_HEADER", "CheckSum")(pe)
+    struct.pack_into("<I", data, at, pe.OPTIONAL_HEADER.CheckSum + 1)
+
+
+def both(*patches):
+    def patch(data, pe):
+        for p in patches:
+            p(data, pe)
+
+    return patch
 
 
 TYPE, LANGUAGE = 0, 2
@@ -76,6 +103,22 @@ STRINGS = ("StringFileInfo", TABLE)
 CASES = [
     ("console subsystem", u16(header("OPTIONAL_HEADER", "Subsystem"), 3), "subsystem 3"),
     ("x86-64 machine", u16(header("FILE_HEADER", "Machine"), 0x8664), "machine 0x8664"),
+    ("no DYNAMIC_BASE",
+     flags("OPTIONAL_HEADER", "DllCharacteristics", lambda f: f & ~DYNAMIC_BASE),
+     "no DYNAMIC_BASE"),
+    ("no NX_COMPAT", flags("OPTIONAL_HEADER", "DllCharacteristics", lambda f: f & ~NX_COMPAT),
+     "no NX_COMPAT"),
+    ("no relocation directory", both(u32(relocation_directory("VirtualAddress"), 0),
+                                     u32(relocation_directory("Size"), 0)),
+     "no relocation directory"),
+    ("relocations said to be stripped",
+     flags("FILE_HEADER", "Characteristics", lambda f: f | RELOCS_STRIPPED),
+     "relocations are stripped"),
+    ("a time stamp", u32(header("FILE_HEADER", "TimeDateStamp"), 0x5F5E1000),
+     "time stamp 0x5f5e1000"),
+    ("a checksum off by one", checksum_plus_one, "checksum"),
+    ("the icon filed as a manifest", u32(entry(RT_ICON, TYPE), RT_MANIFEST),
+     "an embedded manifest"),
     ("version block under Russian", u32(entry(RT_VERSION, LANGUAGE), 0x0419),
      "(16, 1, 1049)], not exactly"),
     ("icon filed as a cursor", u32(entry(RT_ICON, TYPE), 1), "resources [(1, 1, 0),"),

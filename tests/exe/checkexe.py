@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Checks Boltomozg.exe: headers, resources, icon, version block and imports,
-as pefile reads them; the version block's nodes are walked here, since pefile
+"""Checks Boltomozg.exe: headers, hardening, resources, icon, version block and
+imports, as pefile reads them; the version block's nodes are walked here, since pefile
 checks neither their lengths nor their padding.
 
     checkexe.py Boltomozg.exe [--icon res/boltomozg.ico]
@@ -18,7 +18,11 @@ MACHINE_I386 = 0x014C
 PE32_MAGIC = 0x010B
 SUBSYSTEM_GUI = 2
 
-RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+# What the loader needs to place the image anywhere (ASLR) and keep its data
+# out of execution (DEP).
+DYNAMIC_BASE, NX_COMPAT = 0x0040, 0x0100
+RELOCS_STRIPPED = 0x0001
 ICON_SIZE = 4264
 # Type, name, language and size of every resource, in directory order; None:
 # the version block's size follows from its content.
@@ -51,7 +55,8 @@ STRINGS = [
 ]
 # Value lengths counted by hand, in 16-bit characters with the final zero.
 KNOWN_LENGTHS = {"ProductName": 10, "Comments": 67, "FileDescription": 86}
-DLLS = {"kernel32.dll", "user32.dll", "msvcrt.dll"}
+# No C run-time: the system alone.
+DLLS = {"kernel32.dll", "user32.dll"}
 
 
 def hexes(numbers):
@@ -70,7 +75,8 @@ def load(data):
     """The file as pefile reads it: headers, sections, imports and resources."""
     pe = pefile.PE(data=data, fast_load=True)
     pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY[name] for name in (
-        "IMAGE_DIRECTORY_ENTRY_IMPORT", "IMAGE_DIRECTORY_ENTRY_RESOURCE")])
+        "IMAGE_DIRECTORY_ENTRY_IMPORT", "IMAGE_DIRECTORY_ENTRY_RESOURCE",
+        "IMAGE_DIRECTORY_ENTRY_BASERELOC")])
     return pe
 
 
@@ -206,8 +212,29 @@ def check_headers(c, pe):
     c.expect(subsystem == SUBSYSTEM_GUI, f"subsystem {subsystem}, not the Windows GUI (2)")
 
 
+def check_hardening(c, pe):
+    flags = pe.OPTIONAL_HEADER.DllCharacteristics
+    c.expect(flags & DYNAMIC_BASE, f"DllCharacteristics {flags:#06x}: no DYNAMIC_BASE, so the "
+             "image is always loaded at one address")
+    c.expect(flags & NX_COMPAT, f"DllCharacteristics {flags:#06x}: no NX_COMPAT, so its data "
+             "may run as code")
+    relocations = pe.OPTIONAL_HEADER.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY[
+        "IMAGE_DIRECTORY_ENTRY_BASERELOC"]]
+    blocks = getattr(pe, "DIRECTORY_ENTRY_BASERELOC", [])
+    c.expect(relocations.VirtualAddress and relocations.Size and blocks,
+             "no relocation directory: the image cannot be moved where DYNAMIC_BASE puts it")
+    c.expect(not pe.FILE_HEADER.Characteristics & RELOCS_STRIPPED,
+             "the file header says that its relocations are stripped")
+    stamp = pe.FILE_HEADER.TimeDateStamp
+    c.expect(stamp == 0, f"time stamp {stamp:#x}, not 0: two builds would differ")
+    stored, computed = pe.OPTIONAL_HEADER.CheckSum, pe.generate_checksum()
+    c.expect(stored == computed, f"checksum {stored:#x}, computed {computed:#x}")
+
+
 def check_resource_list(c, pe):
     found = resources(pe)
+    c.expect(not any(r.type == RT_MANIFEST for r in found),
+             "an embedded manifest (resource type 24): the manifest belongs beside the exe")
     listed = [(r.type, r.name, r.language) for r in found]
     c.expect(listed == [(t, n, lang) for t, n, lang, _ in RESOURCES],
              f"resources {listed}, not exactly the icon, MAINICON and the version block "
@@ -313,7 +340,7 @@ def check_version(c, pe):
 def check_imports(c, pe):
     names = imports(pe)
     c.expect({n.lower() for n in names} == DLLS and len(names) == len(DLLS),
-             f"imports {names}, not exactly KERNEL32, USER32 and msvcrt")
+             f"imports {names}, not exactly KERNEL32 and USER32")
     delayed = [(d.VirtualAddress, d.Size) for d in pe.OPTIONAL_HEADER.DATA_DIRECTORY
                if d.name == "IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT"]
     c.expect(delayed in ([], [(0, 0)]), "the file has delay-loaded imports")
@@ -329,6 +356,7 @@ def check(data, icon_file=None):
     # What pefile had to skip or guess at while reading.
     c.faults += [f"pefile: {warning}" for warning in pe.get_warnings()]
     c.part("headers", check_headers, c, pe)
+    c.part("hardening", check_hardening, c, pe)
     c.part("resources", check_resource_list, c, pe)
     c.part("icon", check_icon, c, pe, icon_file)
     c.part("version block", check_version, c, pe)

@@ -163,17 +163,26 @@ class Dist(unittest.TestCase):
                 package = owner.stdout.split(":")[0]
                 self.assertIn(package, depends, f"{library}: {owner.stdout}{owner.stderr}")
 
-    def test_the_zip_holds_the_built_exe_and_a_readme(self):
-        with zipfile.ZipFile(self.zip) as archive, open(EXE, "rb") as f:
-            self.assertEqual(archive.namelist(), ["Boltomozg.exe", "README.txt"])
-            self.assertTrue(archive.read("Boltomozg.exe") == f.read(), "not the built exe")
+    def test_the_zip_holds_the_built_exe_its_manifest_and_a_readme(self):
+        with zipfile.ZipFile(self.zip) as archive:
+            self.assertEqual(archive.namelist(),
+                             ["Boltomozg.exe", "Boltomozg.exe.manifest", "README.txt"])
+            for member, built in (("Boltomozg.exe", EXE), ("Boltomozg.exe.manifest",
+                                                           EXE + ".manifest")):
+                with open(built, "rb") as f:
+                    self.assertTrue(archive.read(member) == f.read(), f"not the built {member}")
             readme = archive.read("README.txt")
             stamp = time.gmtime(int(changelog("Timestamp")))[:6]
             self.assertEqual({info.date_time for info in archive.infolist()}, {stamp})
+            # What unzip gives on Linux: rw-r--r-- regular files.
+            self.assertEqual({info.external_attr >> 16 for info in archive.infolist()},
+                             {0o100644})
         self.assertEqual(re.findall(rb"(?<!\r)\n", readme), [], "CRLF line ends only")
         text = readme.decode("utf-8-sig")
         for words in ("Болтомозг", "дважды щёлкните Boltomozg.exe", "double-click Boltomozg.exe",
-                      "Boltomozg.exe /?", f"Boltomozg {version_string('ProductVersion')} for"):
+                      "Boltomozg.exe /?", f"Boltomozg {version_string('ProductVersion')} for",
+                      "Boltomozg.exe.manifest держите рядом", "Keep Boltomozg.exe.manifest beside",
+                      "«Выполнить в любом случае»", '"Run anyway"'):
             self.assertIn(words, text)
         self.assertNotIn("@VERSION@", text)
 

@@ -152,13 +152,16 @@ class Run:
     next_box() waits for the next box, answer() presses a key on it and
     waits until it has closed, finish() waits for the end of the process."""
 
-    def __init__(self, session, name, deadline, launch=None, wine_args=None):
+    def __init__(self, session, name, deadline, launch=None, wine_args=None, channels=""):
         self.session = session
         self.name = name
         self.deadline = deadline
         self.boxes = []
         self.exit_code = None
-        env = dict(session.env, WINEDEBUG="+relay")
+        # Wine's trace of further debug channels (",+actctx"), kept in `trace`.
+        self.channels = channels
+        self.trace = []
+        env = dict(session.env, WINEDEBUG="+relay" + channels)
         if launch is not None:
             app, command_line = launch
             args = [
@@ -194,9 +197,14 @@ class Run:
             )
             relay_stream = self.program.stderr
         self.watch = _Lines(self.watcher.stdout, lambda line: True)
-        self.relay = _Lines(
-            relay_stream, lambda line: RELAY_CALL.match(line) or RELAY_RET.match(line)
-        )
+        self.relay = _Lines(relay_stream, self._relay_or_trace)
+
+    def _relay_or_trace(self, line):
+        if RELAY_CALL.match(line) or RELAY_RET.match(line):
+            return True
+        if self.channels:
+            self.trace.append(line)
+        return False
 
     def _left(self):
         return self.deadline - time.monotonic()
@@ -433,9 +441,10 @@ class Session:
         if line != "ready":
             raise Failure(f"session setup: the keeper process said {line!r} instead of ready")
 
-    def run(self, name, launch=None, wine_args=None):
+    def run(self, name, launch=None, wine_args=None, channels=""):
         return Run(
-            self, name, time.monotonic() + self.run_limit, launch=launch, wine_args=wine_args
+            self, name, time.monotonic() + self.run_limit, launch=launch, wine_args=wine_args,
+            channels=channels,
         )
 
     def give_focus(self, xwindow, deadline):

@@ -7,17 +7,27 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 namespace {
 bool READ = false; // BOLTOMOZG_BLOCKS
 unsigned long BLOCKSLEFT = 0;
+
+// The variable's decimal number, 0 when it is not set; as the program, with
+// no C run-time.
+unsigned long BLOCKSGRANTED() {
+    char digits[16];
+    DWORD length = GetEnvironmentVariableA("BOLTOMOZG_BLOCKS", digits, sizeof digits);
+    if (length >= sizeof digits)
+        length = 0; // longer than any number of blocks
+    unsigned long blocks = 0;
+    for (DWORD i = 0; i < length && digits[i] >= '0' && digits[i] <= '9'; ++i)
+        blocks = 10 * blocks + static_cast<unsigned long>(digits[i] - '0');
+    return blocks;
+}
 } // namespace
 
 void *HEAPBLOCK(std::size_t BYTES) {
     if (!READ) {
-        const char *blocks = std::getenv("BOLTOMOZG_BLOCKS");
-        BLOCKSLEFT = blocks != nullptr ? std::strtoul(blocks, nullptr, 10) : 0;
+        BLOCKSLEFT = BLOCKSGRANTED();
         READ = true;
     }
     if (BLOCKSLEFT == 0)
