@@ -62,12 +62,19 @@ class DevToolsError(Exception):
 
 class WebServer:
     """A static server on 127.0.0.1 and a free port: each URL prefix of
-    `roots` served from its folder. Listening once constructed."""
+    `roots` served from its folder; a request for a path in `drop` is read
+    and its connection closed with no answer. Listening once constructed."""
 
-    def __init__(self, roots):
+    def __init__(self, roots, drop=()):
         roots = sorted(roots.items(), key=lambda item: -len(item[0]))
 
         class Handler(http.server.SimpleHTTPRequestHandler):
+            def send_head(self):
+                if self.path in drop:
+                    self.close_connection = True
+                    return None
+                return super().send_head()
+
             def translate_path(self, path):
                 for prefix, folder in roots:
                     if path.startswith(prefix):
@@ -299,6 +306,9 @@ class Page:
         if box is None:
             raise DevToolsError(f"nothing on the page matches {selector} {text!r}")
         return box
+
+    def close(self):
+        self.browser.send("Target.closeTarget", {"targetId": self.target})
 
     def screenshot(self, path):
         data = self.send("Page.captureScreenshot", {"format": "png"})["data"]

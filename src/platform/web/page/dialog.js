@@ -175,7 +175,9 @@ const boltomozg = (() => {
       let focusedButton = buttons[0].button;
       dialog.addEventListener('focusin', (event) => {
         if (buttons.some((b) => b.button === event.target)) focusedButton = event.target;
-        else if (event.target !== close || close.disabled) focusedButton.focus();
+        else if (event.target !== close || close.disabled) {
+          focusedButton.focus({ preventScroll: true });
+        }
       });
       // A close request that is not a key (a phone's back gesture) acts as Esc;
       // where Esc gives nothing the box stays, and it comes back should the
@@ -190,7 +192,10 @@ const boltomozg = (() => {
 
       document.body.append(dialog);
       dialog.showModal();
-      buttons[0].button.focus();
+      // Opened at its top: where the screen is too small for the box, the
+      // caption and the text come first, and the buttons a scroll below.
+      buttons[0].button.focus({ preventScroll: true });
+      dialog.scrollTop = 0;
     });
   }
 
