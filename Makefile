@@ -59,11 +59,14 @@ install: linux
 	cmake --install build/linux --prefix $(PREFIX)
 
 # The release files in build/dist/: the Debian package of the Linux program,
-# built from a clean copy of the tree, the Windows program's zip, SHA256SUMS.
+# built from a clean copy of the tree, the Windows program's zip, the page's
+# zip for web hosts, SHA256SUMS.
 .PHONY: dist
-dist: exe
+dist: exe web
 	@$(DEPS) run dist
-	./tools/dist.py --exe build/windows/Boltomozg.exe --out build/dist
+	rm -rf build/web-page
+	cmake --install build/web --component page --prefix build/web-page
+	./tools/dist.py --exe build/windows/Boltomozg.exe --page build/web-page --out build/dist
 
 # The pictures in docs/: the map of the conversation and the first box on
 # Linux (X and Wayland), under Wine and in the browser.

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Makes the release files: the Debian package of the Linux program, the
-Windows program's zip, and SHA256SUMS over both.
+Windows program's zip, the page's zip for web hosts, and SHA256SUMS over them.
 
-    dist.py --exe build/windows/Boltomozg.exe --out build/dist
+    dist.py --exe build/windows/Boltomozg.exe [--page INSTALLED_PAGE] --out build/dist
 
 The package is built by dpkg-buildpackage from a clean copy of the tree (the
 working tree's files but those git ignores), so that nothing of build/ gets in.
@@ -102,9 +102,29 @@ def build_zip(exe, out):
     return name
 
 
+def build_web_zip(page, out):
+    """boltomozg-VERSION-web.zip: the installed page's files in a folder of that
+    name, sorted, dated as the changelog's last entry, readable by all."""
+    version = product_version()
+    stamp = time.gmtime(int(changelog("Timestamp")))[:6]
+    name = f"boltomozg-{version}-web"
+    with zipfile.ZipFile(os.path.join(out, name + ".zip"), "w") as archive:
+        for member in sorted(os.listdir(page)):
+            with open(os.path.join(page, member), "rb") as f:
+                data = f.read()
+            info = zipfile.ZipInfo(f"{name}/{member}", stamp)
+            info.create_system = 3
+            info.external_attr = 0o100644 << 16
+            info.compress_type = zipfile.ZIP_DEFLATED
+            archive.writestr(info, data, compresslevel=9)
+    return name + ".zip"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--exe", required=True, help="the built Boltomozg.exe")
+    parser.add_argument("--page", help="the page's files as installed (cmake --install "
+                        "build/web --component page), for the web zip")
     parser.add_argument("--out", required=True, help="the folder for the release files")
     args = parser.parse_args()
     if not os.path.isfile(args.exe):
@@ -112,6 +132,8 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="boltomozg-dist-") as work:
         names = [build_package(work, args.out), build_zip(args.exe, args.out)]
+    if args.page:
+        names.append(build_web_zip(args.page, args.out))
     with open(os.path.join(args.out, "SHA256SUMS"), "w") as sums:
         for name in sorted(names):
             with open(os.path.join(args.out, name), "rb") as f:
