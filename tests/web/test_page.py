@@ -768,6 +768,42 @@ class LoadFailures(PageTest):
         self.assertEqual(said["result"].get("value"), [self.UNLOADED, 0])
 
 
+class Judged(PageTest):
+    """axe-core's verdict on the page, Russian as its users see it, in the
+    light and the dark scheme: each button set's box, the About box, and the
+    end of a run. No violation of any of its rules."""
+
+    language = "ru"
+    # What is judged, and the keys that lead there from the page's address.
+    PLACES = [("YesNo", "", []), ("AbortRetryIgnore", "", ["н"]), ("OK", "", ["Enter"]),
+              ("OKCancel", "", ["Enter", "Enter"]), ("About", "?/help", []),
+              ("the end", "", ["н", "п", "Enter"])]
+    RUN = """axe.run(document, { resultTypes: ['violations'] }).then((r) => r.violations.map(
+        (v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.html) })))"""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        with open(OPTIONS.axe, encoding="utf-8") as f:
+            cls.axe = f.read()
+
+    def test_no_violations(self):
+        for scheme in ("light", "dark"):
+            self.page.send("Emulation.setEmulatedMedia", {
+                "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            for place, query, keys in self.PLACES:
+                with self.subTest(scheme=scheme, place=place):
+                    self.open("index.html" + query)
+                    for key in keys:
+                        pagedialog.next_box(self.page)
+                        self.page.key(key)
+                    box = pagedialog.next_box(self.page)
+                    self.assertEqual(box is None, place == "the end", place)
+                    self.page.evaluate(self.axe + ";true")
+                    self.assertEqual(self.page.evaluate(self.RUN), [], place)
+        self.page.send("Emulation.setEmulatedMedia", {"features": []})
+
+
 class Hosted(PageTest):
     """The page as it is hosted: installed into a folder of its own and
     served from there by Python's http.server, it holds a whole
@@ -833,6 +869,7 @@ def main():
     parser.add_argument("--cmake", default="cmake", help="CMake, to install the page")
     parser.add_argument("--makeworker", help="makeworker.py, for another release's worker")
     parser.add_argument("--worker", help="the worker's template, for another release's")
+    parser.add_argument("--axe", help="axe-core's axe.min.js")
     OPTIONS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
