@@ -32,7 +32,7 @@ packages() {
     bench) echo zenity xvfb xdotool python3-xlib python3-pefile wine wine32:i386 ;;
     dist) echo build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db ;;
     web) echo cmake make python3 emscripten nodejs chromium python3-websocket dpkg-dev \
-        firefox-esr webkit2gtk-driver xvfb ;;
+        firefox-esr webkit2gtk-driver xvfb locales-all ;;
     *)
         echo "install-deps.sh: no group '$1' (run, exe, test, docs, bench, dist, web)" >&2
         exit 2

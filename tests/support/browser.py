@@ -228,6 +228,8 @@ class Chromium:
 class Page:
     """One tab of the browser."""
 
+    types_modified_letters = True
+
     def __init__(self, browser, target, session):
         self.browser, self.target, self.session = browser, target, session
         self.send("Page.enable")
@@ -259,6 +261,10 @@ class Page:
             fault = details.get("exception", {}).get("description", details.get("text"))
             raise DevToolsError(f"{fault}: {expression[:200]}")
         return result["result"].get("value")
+
+    def run(self, source):
+        """Runs a script (statements) in the page."""
+        self.evaluate(source + "\n;true")
 
     def call(self, function, *args):
         """The value of a JavaScript function called with `args` (as JSON)."""

@@ -23,6 +23,7 @@ import unittest
 
 import browser
 import conversation_table as ct
+import engines
 import pagedialog
 
 OPTIONS = None  # set from the command line in main()
@@ -71,7 +72,7 @@ class PageTest(unittest.TestCase):
         cls.table = ct.load(OPTIONS.table)
         cls.server = cls.serve()
         try:
-            cls.browser = browser.Chromium(language=LANGUAGES[cls.language])
+            cls.browser = engines.launch(OPTIONS.engine, language=LANGUAGES[cls.language])
         except BaseException:
             cls.server.close()
             raise
@@ -244,6 +245,8 @@ class Keys(PageTest):
     def test_keys_on_every_button_set(self):
         for button_set, action, pressed in self.CASES:
             with self.subTest(buttons=button_set, action=action):
+                if not self.page.types_modified_letters and re.search(r"\+[^\x00-\x7f]", action):
+                    self.skipTest("this engine's driver types no non-Latin letter with a modifier")
                 self.check_action(button_set, action, pressed)
 
     def check_action(self, button_set, action, pressed):
@@ -344,7 +347,8 @@ class OutOfMemory(PageTest):
         self.assertIsNotNone(box, "no box")
         match = self.REPORT.fullmatch(box["text"])
         self.assertIsNotNone(match, repr(box["text"]))
-        self.assertNotEqual(match.group(1), "00000000", "no code address in the report")
+        if OPTIONS.engine != "webkit":  # WebKit's stack traces give no code offsets
+            self.assertNotEqual(match.group(1), "00000000", "no code address in the report")
         self.check_box(box, "Error", box["text"], 0, ("OK",), "report")
         self.page.key("Enter")
         self.assertIsNone(pagedialog.next_box(self.page), "a box after the report")
@@ -788,9 +792,11 @@ class Judged(PageTest):
             cls.axe = f.read()
 
     def test_no_violations(self):
-        for scheme in ("light", "dark"):
-            self.page.send("Emulation.setEmulatedMedia", {
-                "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+        # Only Chromium's protocol sets the scheme that the page sees.
+        for scheme in ("light", "dark") if OPTIONS.engine == "chromium" else ("light",):
+            if OPTIONS.engine == "chromium":
+                self.page.send("Emulation.setEmulatedMedia", {
+                    "features": [{"name": "prefers-color-scheme", "value": scheme}]})
             for place, query, keys in self.PLACES:
                 with self.subTest(scheme=scheme, place=place):
                     self.open("index.html" + query)
@@ -799,9 +805,8 @@ class Judged(PageTest):
                         self.page.key(key)
                     box = pagedialog.next_box(self.page)
                     self.assertEqual(box is None, place == "the end", place)
-                    self.page.evaluate(self.axe + ";true")
+                    self.page.run(self.axe)
                     self.assertEqual(self.page.evaluate(self.RUN), [], place)
-        self.page.send("Emulation.setEmulatedMedia", {"features": []})
 
 
 class Hosted(PageTest):
@@ -870,6 +875,8 @@ def main():
     parser.add_argument("--makeworker", help="makeworker.py, for another release's worker")
     parser.add_argument("--worker", help="the worker's template, for another release's")
     parser.add_argument("--axe", help="axe-core's axe.min.js")
+    parser.add_argument("--engine", choices=engines.ENGINES, default="chromium",
+                        help="the browser engine (the protocol tests need chromium)")
     OPTIONS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

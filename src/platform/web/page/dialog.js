@@ -150,7 +150,8 @@ const boltomozg = (() => {
           answer = escape;
         } else if (event.key === 'Enter' || event.key === ' ') {
           answer = buttons[focused].result;
-        } else if (event.key === 'Tab') {
+        } else if (event.key === 'Tab' || event.code === 'Tab') {
+          // (by its code too: WebKitGTK may name Shift+Tab's key Unidentified)
           const step = event.shiftKey ? buttons.length - 1 : 1;
           buttons[(focused + step) % buttons.length].button.focus();
           answer = 0;
