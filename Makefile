@@ -102,8 +102,16 @@ bench: linux
 	$(MAKE) bench-web
 
 # The page's bytes and times in headless Chromium beside a minimal emscripten
-# page built from bench/web (docs/BENCHMARKS.md).
+# page built from bench/web, and Lighthouse's scores of the installed page,
+# which go into docs/BENCHMARKS.md. Lighthouse comes from npm as
+# bench/web's lock pins it, into build/bench-web.
 .PHONY: bench-web
 bench-web: web
+	rm -rf build/bench-web/page
+	mkdir -p build/bench-web/npm
+	cp bench/web/package.json bench/web/package-lock.json build/bench-web/npm/
+	cd build/bench-web/npm && npm ci --no-audit --no-fund --cache $(CURDIR)/build/bench-web/npm/cache
+	cmake --install build/web --component page --prefix build/bench-web/page
 	PYTHONPATH=$(CURDIR)/tests/support /usr/bin/python3 bench/webbench.py \
-	    --web build/web --out build/bench-web
+	    --web build/web --out build/bench-web \
+	    --lighthouse build/bench-web/npm/node_modules --page build/bench-web/page

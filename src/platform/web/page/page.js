@@ -61,7 +61,9 @@ var Module = {
   showDialog: (caption, ...box) => {
     status.textContent = '';
     if (caption === PROGRAM_NAME) conversed = true;
-    return boltomozg.showDialog(caption, ...box);
+    const shown = boltomozg.showDialog(caption, ...box);
+    keep();
+    return shown;
   },
   onExit: (code) => ended(conversed ? texts.over : texts.ended, code),
   onAbort: () => ended(texts.failed),
@@ -90,16 +92,20 @@ addEventListener('unhandledrejection', (event) => {
   if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
 });
 
-// Play without a network after one visit (worker.js). A page opened from a
-// file, or where the browser allows no worker (a sandboxed frame refuses
-// even the question), runs without it.
-addEventListener('load', () => {
+// Play without a network after one visit (worker.js), registered once the
+// first box is up, so that its download never delays the program's. A page
+// opened from a file, or where the browser allows no worker (a sandboxed
+// frame refuses even the question), runs without it.
+let keeping = false;
+function keep() {
+  if (keeping) return;
+  keeping = true;
   try {
     navigator.serviceWorker.register('worker.js').catch(() => {});
   } catch {
     // no worker here
   }
-});
+}
 
 // The scripts run once the page is read (defer): its elements are there.
 const status = document.getElementById('status');
