@@ -13,7 +13,8 @@ starts with the navigation, and a key event's timeStamp): a dialog is there
 when a MutationObserver sees it open, and on screen when the next
 requestAnimationFrame callback runs, as the frame that shows it is made.
 Navigations are timed with the browser's
-cache off (a first visit) and on (a visit again). The pages take turns in an
+cache off, and no worker or cache of the origin's (a first visit), and on,
+the worker then answering the page's requests (a visit again). The pages take turns in an
 order that rotates from round to round; a figure is a median, a ratio the
 median of the ratios within a round.
 
@@ -111,8 +112,13 @@ def navigate(page, url):
     page.browser.wait_event("Page.domContentEventFired", page.session)
 
 
-def first_dialog(page, url):
-    """Navigation to the first dialog: open, and on screen."""
+def first_dialog(page, url, first_visit):
+    """Navigation to the first dialog: open, and on screen. A first visit
+    finds no worker and no cache of the page's origin."""
+    if first_visit:
+        page.send("Storage.clearDataForOrigin", {
+            "origin": "/".join(url.split("/", 3)[:3]),
+            "storageTypes": "service_workers,cache_storage"})
     navigate(page, url)
     seen = page.call(DIALOG, 0)
     return seen["there"], seen["frame"]
@@ -208,7 +214,8 @@ def main():
             order = list(pages)
             for round_number in range(WARMUP + ROUNDS):
                 order = order[1:] + order[:1]
-                seen = {name: first_dialog(page, server.url(pages[name][1:])) for name in order}
+                seen = {name: first_dialog(page, server.url(pages[name][1:]), not cached)
+                        for name in order}
                 if round_number < WARMUP:
                     continue
                 for name, (there, frame) in seen.items():
