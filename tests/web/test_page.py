@@ -51,8 +51,8 @@ ESCAPE = {("OK",): "OK", ("OK", "Cancel"): "Cancel"}
 
 ABOUT_CAPTION = "О программе"
 # The installed page's files, the worker among them, and those it keeps.
-PAGE_FILES = ["boltomozg-192.png", "boltomozg.js", "boltomozg.wasm", "dialog.js", "index.html",
-              "manifest.webmanifest", "page.css", "page.js", "worker.js"]
+PAGE_FILES = ["boltomozg-192.png", "boltomozg.js", "boltomozg.svg", "boltomozg.wasm", "dialog.js",
+              "index.html", "manifest.webmanifest", "page.css", "page.js", "worker.js"]
 WORKER_FILES = [name for name in PAGE_FILES if name != "worker.js"]
 
 
@@ -370,9 +370,11 @@ class Page(PageTest):
         self.open()
         self.check_entry(pagedialog.next_box(self.page), "B01", "first box")
         self.assertEqual(self.page.evaluate("document.title"), ct.PROGRAM_NAME)
-        icon = self.page.evaluate("""fetch(document.querySelector('link[rel=icon]').href)
-            .then((r) => [r.status, r.headers.get('Content-Type')])""")
-        self.assertEqual(icon, [200, "image/png"])
+        icons = self.page.evaluate("""Promise.all([...document.querySelectorAll('link[rel=icon]')]
+            .map((link) => fetch(link.href).then((r) => [r.status, r.headers.get('Content-Type'),
+                                                        link.type])))""")
+        self.assertEqual(icons, [[200, "image/svg+xml", "image/svg+xml"],
+                                 [200, "image/png", "image/png"]])
         for key in ("n", "a", "Enter"):
             self.page.key(key)
         self.check_end("a short conversation")
@@ -429,7 +431,9 @@ class Page(PageTest):
                                        rect(e).width > 0),
             targets: [...dialog.querySelectorAll('button')].map((b) =>
                 [Math.round(rect(b).width), Math.round(rect(b).height)]),
-            logo: logo.naturalWidth >= logo.width * Math.min(devicePixelRatio, 3),
+            // A picture drawn for the screen: a vector one, or pixels enough.
+            logo: new URL(logo.currentSrc).pathname.endsWith('.svg') ||
+                  logo.naturalWidth >= logo.width * devicePixelRatio,
         };
     })()"""
     # Scrolls the box one wheel step down; whether its last button is wholly in view.
