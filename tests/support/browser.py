@@ -16,6 +16,7 @@ import http.server
 import json
 import os
 import queue
+import re
 import shutil
 import subprocess
 import sys
@@ -59,6 +60,33 @@ def key_event(name):
 
 class DevToolsError(Exception):
     pass
+
+
+def listening(process, pattern, name, deadline=DEADLINE):
+    """The first group of `pattern` in the first line of the browser's
+    standard error that it matches: the address it says it listens on. The
+    rest of its output is read and dropped."""
+    lines = queue.Queue()
+
+    def read():
+        for line in process.stderr:
+            lines.put(line.decode(errors="replace"))
+        lines.put(None)
+
+    threading.Thread(target=read, daemon=True).start()
+    end = time.monotonic() + deadline
+    seen = []
+    while True:
+        try:
+            line = lines.get(timeout=max(0.0, end - time.monotonic()))
+        except queue.Empty:
+            raise DevToolsError(f"{name} did not listen: " + "".join(seen)) from None
+        if line is None:
+            raise DevToolsError(f"{name} ended: " + "".join(seen))
+        seen.append(line)
+        found = re.search(pattern, line)
+        if found:
+            return found.group(1)
 
 
 class WebServer:
@@ -111,7 +139,42 @@ class WebServer:
         self.close()
 
 
-class Chromium:
+def receive(socket, wanted, what, timeout, events=None):
+    """The first JSON message on a websocket that `wanted` takes; the events
+    (messages with a method) before it go into `events`, others are dropped."""
+    deadline = time.monotonic() + timeout
+    while True:
+        socket.settimeout(max(0.001, deadline - time.monotonic()))
+        try:
+            message = json.loads(socket.recv())
+        except websocket.WebSocketTimeoutException:
+            raise DevToolsError(f"no {what} in {timeout} s") from None
+        if wanted(message):
+            return message
+        if events is not None and "method" in message:
+            events.append(message)
+
+
+class Browser:
+    """A browser process of its own (self.process, its standard error piped)
+    and its profile folder (self.profile), for the time of a `with` block."""
+
+    def end(self):
+        """Ends the process and removes the folder."""
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stderr.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Chromium(Browser):
     """A headless Chromium of its own: a fresh profile, no network of its own
     doing, and the browser's preferred language `language`."""
 
@@ -141,27 +204,7 @@ class Chromium:
     def _endpoint(self):
         """The browser's DevTools address, from the line it writes once it
         listens."""
-        lines = queue.Queue()
-
-        def read():
-            for line in self.process.stderr:
-                lines.put(line.decode(errors="replace"))
-            lines.put(None)
-
-        threading.Thread(target=read, daemon=True).start()
-        deadline = time.monotonic() + DEADLINE
-        seen = []
-        while True:
-            try:
-                line = lines.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
-                raise DevToolsError("Chromium did not listen: " + "".join(seen)) from None
-            if line is None:
-                raise DevToolsError("Chromium ended: " + "".join(seen))
-            seen.append(line)
-            if line.startswith("DevTools listening on "):
-                # The rest of its output is read and dropped by the thread.
-                return line.split(" on ", 1)[1].strip()
+        return listening(self.process, r"^DevTools listening on (\S+)", "Chromium")
 
     def send(self, method, params=None, session=None, timeout=DEADLINE):
         """Sends a command and gives its result; events that arrive before
@@ -189,17 +232,7 @@ class Chromium:
         return self._receive(wanted, method, timeout)["params"]
 
     def _receive(self, wanted, what, timeout):
-        deadline = time.monotonic() + timeout
-        while True:
-            self.socket.settimeout(max(0.001, deadline - time.monotonic()))
-            try:
-                message = json.loads(self.socket.recv())
-            except websocket.WebSocketTimeoutException:
-                raise DevToolsError(f"no {what} in {timeout} s") from None
-            if wanted(message):
-                return message
-            if "method" in message:
-                self.events.append(message)
+        return receive(self.socket, wanted, what, timeout, self.events)
 
     def new_page(self, width=None, height=None):
         target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
@@ -218,17 +251,7 @@ class Chromium:
             except (DevToolsError, OSError, websocket.WebSocketException):
                 pass
             self.socket.close()
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
-        self.process.stderr.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+        self.end()
 
 
 class Page:

@@ -14,13 +14,10 @@ launch("chromium", ...) gives browser.Chromium. Values come back as JSON."""
 
 import json
 import os
-import queue
-import re
 import shutil
 import socket
 import subprocess
 import tempfile
-import threading
 import time
 import urllib.error
 import urllib.request
@@ -127,7 +124,7 @@ class WebDriverPage:
         return centre
 
 
-class Firefox:
+class Firefox(browser.Browser):
     """Firefox ESR, headless, with a fresh profile that prefers `language`."""
 
     def __init__(self, language="en-US"):
@@ -160,43 +157,17 @@ class Firefox:
             raise
 
     def _address(self):
-        lines = queue.Queue()
-
-        def read():
-            for line in self.process.stderr:
-                lines.put(line.decode(errors="replace"))
-            lines.put(None)
-
-        threading.Thread(target=read, daemon=True).start()
-        deadline = time.monotonic() + START_DEADLINE
-        seen = []
-        while True:
-            try:
-                line = lines.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
-                raise EngineError("Firefox did not listen: " + "".join(seen)) from None
-            if line is None:
-                raise EngineError("Firefox ended: " + "".join(seen))
-            seen.append(line)
-            found = re.search(r"WebDriver BiDi listening on (ws://\S+)", line)
-            if found:
-                return found.group(1)
+        return browser.listening(self.process, r"WebDriver BiDi listening on (ws://\S+)",
+                                 "Firefox", START_DEADLINE)
 
     def send(self, method, params, timeout=DEADLINE):
         self.next_id += 1
         self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        deadline = time.monotonic() + timeout
-        while True:
-            self.socket.settimeout(max(0.001, deadline - time.monotonic()))
-            try:
-                message = json.loads(self.socket.recv())
-            except websocket.WebSocketTimeoutException:
-                raise EngineError(f"no {method} in {timeout} s") from None
-            if message.get("id") == self.next_id:
-                if message.get("type") == "error":
-                    raise EngineError(f"{method}: {message.get('error')}: "
-                                      f"{message.get('message')}")
-                return message["result"]
+        message = browser.receive(self.socket, lambda m: m.get("id") == self.next_id, method,
+                                  timeout)
+        if message.get("type") == "error":
+            raise EngineError(f"{method}: {message.get('error')}: {message.get('message')}")
+        return message["result"]
 
     def new_page(self):
         context = self.send("browsingContext.create", {"type": "tab"})["context"]
@@ -205,17 +176,7 @@ class Firefox:
     def close(self):
         if self.socket is not None:
             self.socket.close()
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
-        self.process.stderr.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+        self.end()
 
 
 class FirefoxPage(WebDriverPage):
@@ -261,7 +222,7 @@ def free_port():
         return s.getsockname()[1]
 
 
-class WebKit:
+class WebKit(browser.Browser):
     """WebKitGTK's MiniBrowser driven by WebKitWebDriver, on an Xvfb display
     of its own (Xvfb picks a free number itself). The browser's language is
     the locale's: `language` needs its UTF-8 locale (locales-all)."""
@@ -350,12 +311,6 @@ class WebKit:
                     process.kill()
                 process.wait()
         shutil.rmtree(self.home, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 class WebKitPage(WebDriverPage):
