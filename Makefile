@@ -59,11 +59,14 @@ install: linux
 	cmake --install build/linux --prefix $(PREFIX)
 
 # The release files in build/dist/: the Debian package of the Linux program,
-# built from a clean copy of the tree, the Windows program's zip, SHA256SUMS.
+# built from a clean copy of the tree, the Windows program's zip, the page's
+# zip for web hosts, SHA256SUMS.
 .PHONY: dist
-dist: exe
+dist: exe web
 	@$(DEPS) run dist
-	./tools/dist.py --exe build/windows/Boltomozg.exe --out build/dist
+	rm -rf build/web-page
+	cmake --install build/web --component page --prefix build/web-page
+	./tools/dist.py --exe build/windows/Boltomozg.exe --page build/web-page --out build/dist
 
 # The pictures in docs/: the map of the conversation and the first box on
 # Linux (X and Wayland), under Wine and in the browser.
@@ -99,8 +102,16 @@ bench: linux
 	$(MAKE) bench-web
 
 # The page's bytes and times in headless Chromium beside a minimal emscripten
-# page built from bench/web (docs/BENCHMARKS.md).
+# page built from bench/web, and Lighthouse's scores of the installed page,
+# which go into docs/BENCHMARKS.md. Lighthouse comes from npm as
+# bench/web's lock pins it, into build/bench-web.
 .PHONY: bench-web
 bench-web: web
+	rm -rf build/bench-web/page
+	mkdir -p build/bench-web/npm
+	cp bench/web/package.json bench/web/package-lock.json build/bench-web/npm/
+	cd build/bench-web/npm && npm ci --no-audit --no-fund --cache $(CURDIR)/build/bench-web/npm/cache
+	cmake --install build/web --component page --prefix build/bench-web/page
 	./tools/run-python bench/webbench.py \
-	    --web build/web --out build/bench-web
+	    --web build/web --out build/bench-web \
+	    --lighthouse build/bench-web/npm/node_modules --page build/bench-web/page

@@ -13,18 +13,26 @@ starts with the navigation, and a key event's timeStamp): a dialog is there
 when a MutationObserver sees it open, and on screen when the next
 requestAnimationFrame callback runs, as the frame that shows it is made.
 Navigations are timed with the browser's
-cache off (a first visit) and on (a visit again). The pages take turns in an
+cache off, and no worker or cache of the origin's (a first visit), and on,
+the worker then answering the page's requests (a visit again). The pages take turns in an
 order that rotates from round to round; a figure is a median, a ratio the
 median of the ratios within a round.
+
+With --lighthouse, Lighthouse (npm, pinned by bench/web's lock and installed
+there) scores the installed page with Debian's Chromium, mobile and desktop,
+and the scores go into docs/BENCHMARKS.md between its Lighthouse markers.
 """
 
 import argparse
 import gzip
+import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 import browser
@@ -37,6 +45,11 @@ WARMUP = 2
 CONVERSATIONS = 9
 PAGE_FILES = ["index.html", "page.css", "dialog.js", "page.js", "boltomozg.js",
               "boltomozg.wasm"]
+# And what the page brings beside: the worker, what it keeps, the icon.
+APP_FILES = PAGE_FILES + ["manifest.webmanifest", "worker.js", "boltomozg.svg",
+                          "boltomozg-192.png"]
+BENCHMARKS = os.path.join(os.path.dirname(HERE), "docs", "BENCHMARKS.md")
+CATEGORIES = ["performance", "accessibility", "best-practices"]
 MINIMAL_FILES = ["minimal.html", "minimal.js", "minimal.wasm"]
 # The yardstick's flags: the program's, less what only the program needs
 # (its exceptions, its exit code, its own run-time pieces).
@@ -100,8 +113,13 @@ def navigate(page, url):
     page.browser.wait_event("Page.domContentEventFired", page.session)
 
 
-def first_dialog(page, url):
-    """Navigation to the first dialog: open, and on screen."""
+def first_dialog(page, url, first_visit):
+    """Navigation to the first dialog: open, and on screen. A first visit
+    finds no worker and no cache of the page's origin."""
+    if first_visit:
+        page.send("Storage.clearDataForOrigin", {
+            "origin": "/".join(url.split("/", 3)[:3]),
+            "storageTypes": "service_workers,cache_storage"})
     navigate(page, url)
     seen = page.call(DIALOG, 0)
     return seen["there"], seen["frame"]
@@ -119,6 +137,46 @@ def answers(page, url, keys):
     return times
 
 
+def lighthouse(modules, page, out):
+    """Lighthouse's scores of the installed page, mobile and desktop, as a
+    Markdown table."""
+    cli = os.path.join(modules, "lighthouse", "cli", "index.js")
+    scores = {}
+    with browser.WebServer({"/": page}) as server:
+        for form in ("mobile", "desktop"):
+            report = os.path.join(out, f"lighthouse-{form}.json")
+            profile = tempfile.mkdtemp(prefix="lighthouse-", dir=out)
+            flags = f"--headless --no-sandbox --disable-gpu --user-data-dir={profile}"
+            subprocess.run(["node", cli, server.url("index.html"), "--quiet",
+                            "--output=json", f"--output-path={report}",
+                            f"--only-categories={','.join(CATEGORIES)}",
+                            f"--chrome-flags={flags}"] +
+                           (["--preset=desktop"] if form == "desktop" else []),
+                           check=True, env=dict(os.environ, CHROME_PATH="/usr/bin/chromium",
+                                                TMPDIR=out))
+            shutil.rmtree(profile, ignore_errors=True)
+            with open(report, encoding="utf-8") as f:
+                result = json.load(f)
+            scores[form] = {c: round(100 * result["categories"][c]["score"]) for c in CATEGORIES}
+            version = result["lighthouseVersion"]
+    lines = [f"Lighthouse {version}, the installed page served from 127.0.0.1:", "",
+             "| form | " + " | ".join(CATEGORIES) + " |", "|---|" + "---:|" * len(CATEGORIES)]
+    lines += [f"| {form} | " + " | ".join(str(s[c]) for c in CATEGORIES) + " |"
+              for form, s in scores.items()]
+    return "\n".join(lines)
+
+
+def write_scores(table):
+    """The table into docs/BENCHMARKS.md, between its Lighthouse markers."""
+    with open(BENCHMARKS, encoding="utf-8") as f:
+        text = f.read()
+    marked = re.compile(r"(<!-- lighthouse -->\n)(?:.*?\n)?(<!-- /lighthouse -->)", re.S)
+    if not marked.search(text):
+        sys.exit(f"{BENCHMARKS}: no <!-- lighthouse --> markers")
+    with open(BENCHMARKS, "w", encoding="utf-8") as f:
+        f.write(marked.sub(lambda m: m.group(1) + table + "\n" + m.group(2), text))
+
+
 def median(values):
     return statistics.median(values)
 
@@ -127,8 +185,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--web", required=True, help="the built page (build/web)")
     parser.add_argument("--out", required=True, help="where the yardstick is built")
+    parser.add_argument("--lighthouse", metavar="NODE_MODULES",
+                        help="Lighthouse's node_modules; with --page, its scores")
+    parser.add_argument("--page", help="the installed page, for Lighthouse")
     options = parser.parse_args()
     started = time.monotonic()
+    if options.lighthouse:
+        table = lighthouse(options.lighthouse, options.page, os.path.abspath(options.out))
+        print(table + "\n")
+        write_scores(table)
     build_minimal(options.out)
 
     table = ct.load(TABLE)
@@ -150,7 +215,8 @@ def main():
             order = list(pages)
             for round_number in range(WARMUP + ROUNDS):
                 order = order[1:] + order[:1]
-                seen = {name: first_dialog(page, server.url(pages[name][1:])) for name in order}
+                seen = {name: first_dialog(page, server.url(pages[name][1:]), not cached)
+                        for name in order}
                 if round_number < WARMUP:
                     continue
                 for name, (there, frame) in seen.items():
@@ -175,8 +241,10 @@ def main():
         print(f"| {name} | {raw} | {zipped} |")
     print(f"| ratio | {program_bytes[0] / minimal_bytes[0]:.2f} | "
           f"{program_bytes[1] / minimal_bytes[1]:.2f} |")
-    each = (f"{name} {'/'.join(map(str, sizes(options.web, [name])))}" for name in PAGE_FILES)
+    each = (f"{name} {'/'.join(map(str, sizes(options.web, [name])))}" for name in APP_FILES)
     print("\nThe program's files, raw and gzip -9: " + ", ".join(each))
+    raw, zipped = sizes(options.web, APP_FILES)
+    print(f"\nThe whole installed page, worker and icon included: {raw} raw, {zipped} gzip -9")
 
     print(f"\n### Navigation to the first dialog (ms, median of {ROUNDS})\n")
     print("| page | cache off: open | on screen | cache on: open | on screen |")

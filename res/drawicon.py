@@ -10,6 +10,7 @@ the folds, the bubble's dots and the bolt's cross would smear otherwise.
     drawicon.py --ico boltomozg.ico        the 32x32 icon the build binds
     drawicon.py --png 16 boltomozg-16.png  a rendering at any size, e.g. for a
                                            desktop's icon theme
+    drawicon.py --svg boltomozg.svg        the picture as SVG, sharp at any size
 """
 
 import argparse
@@ -104,61 +105,122 @@ BRAIN_BUMPS = [(8.0, 17.5, 6.0), (11.5, 12.5, 5.5), (17.0, 12.0, 5.0), (21.0, 17
                (19.5, 23.5, 5.5), (13.5, 25.5, 5.5), (7.5, 24.0, 5.0), (14.0, 19.0, 7.0)]
 
 
+# The brain's folds: (points, width) of each line, drawn inside the brain.
+FOLDS = [
+    ([(14.2, 7.5), (13.4, 12.0), (14.6, 16.0), (13.6, 20.0), (14.4, 24.0), (13.8, 30.0)], 1.1),
+    ([(4.5, 17.0), (7.5, 15.5), (9.5, 17.5)], 1.0),
+    ([(9.0, 10.0), (10.5, 12.5), (9.0, 14.0)], 1.0),
+    ([(5.0, 23.5), (8.0, 22.0), (10.0, 24.5), (9.0, 27.5)], 1.0),
+    ([(17.5, 9.0), (18.0, 12.0), (20.5, 13.0)], 1.0),
+    ([(18.0, 17.0), (21.0, 16.5), (23.0, 19.0)], 1.0),
+    ([(17.0, 22.0), (18.5, 25.0), (17.0, 28.5)], 1.0),
+]
+BRAIN_INSET = 1.3
+# The bolt's head, a hexagon rounded by a circle, and its cross.
+BOLT_CENTRE = 25.0
+HEAD = (5.0, 4.3)  # the hexagon's radius, the circle's
+HEAD_INNER = (3.9, 3.2)
+SLOT = ([(25.0, 22.4), (25.0, 27.6)], [(22.4, 25.0), (27.6, 25.0)], 1.2)
+# The bubble: a rounded box and its tail, the same inside, and three dots.
+BUBBLE_BOX, BUBBLE_TAIL = (17.0, 0.8, 31.2, 11.2, 4.0), [(19.0, 9.5), (23.5, 9.5), (17.0, 14.5)]
+INNER_BOX, INNER_TAIL = (18.3, 2.1, 29.9, 9.9, 2.8), [(20.3, 9.0), (22.0, 9.0), (18.9, 11.8)]
+DOTS = [(20.6, 6.0, 1.35), (24.1, 6.0, 1.35), (27.6, 6.0, 1.35)]
+# Where each shading goes from light to dark.
+BRAIN_SHADE = (6.0, 9.0, 20.0, 28.0)
+BOLT_SHADE = (22.0, 22.0, 28.0, 28.0)
+
+
+def hexagon_points(radius):
+    return [(BOLT_CENTRE + radius * math.cos(math.radians(a)),
+             BOLT_CENTRE + radius * math.sin(math.radians(a))) for a in range(0, 360, 60)]
+
+
 def picture():
     """The layers, top first: (shape, colour or colour function)."""
     # Two hemispheres seen from above, made of bumps so that they read as a
     # brain even at 32 pixels; the bottom right is left for the bolt.
     brain = union(*(circle(x, y, r) for x, y, r in BRAIN_BUMPS))
-    inner = inset(brain, 1.3)
-    folds = clip(
-        union(
-            stroke([(14.2, 7.5), (13.4, 12.0), (14.6, 16.0), (13.6, 20.0), (14.4, 24.0),
-                    (13.8, 30.0)], 1.1),
-            stroke([(4.5, 17.0), (7.5, 15.5), (9.5, 17.5)], 1.0),
-            stroke([(9.0, 10.0), (10.5, 12.5), (9.0, 14.0)], 1.0),
-            stroke([(5.0, 23.5), (8.0, 22.0), (10.0, 24.5), (9.0, 27.5)], 1.0),
-            stroke([(17.5, 9.0), (18.0, 12.0), (20.5, 13.0)], 1.0),
-            stroke([(18.0, 17.0), (21.0, 16.5), (23.0, 19.0)], 1.0),
-            stroke([(17.0, 22.0), (18.5, 25.0), (17.0, 28.5)], 1.0),
-        ),
-        inner,
-    )
+    inner = inset(brain, BRAIN_INSET)
+    folds = clip(union(*(stroke(points, width) for points, width in FOLDS)), inner)
 
     # The bolt: a hexagonal head screwed into the brain's lower right.
-    hexagon = [(25.0 + 5.0 * math.cos(math.radians(a)), 25.0 + 5.0 * math.sin(math.radians(a)))
-               for a in range(0, 360, 60)]
-    head = union(polygon(hexagon), circle(25.0, 25.0, 4.3))
-    head_inner = union(
-        polygon([(25.0 + 3.9 * math.cos(math.radians(a)), 25.0 + 3.9 * math.sin(math.radians(a)))
-                 for a in range(0, 360, 60)]),
-        circle(25.0, 25.0, 3.2),
-    )
+    head = union(polygon(hexagon_points(HEAD[0])), circle(BOLT_CENTRE, BOLT_CENTRE, HEAD[1]))
+    head_inner = union(polygon(hexagon_points(HEAD_INNER[0])),
+                       circle(BOLT_CENTRE, BOLT_CENTRE, HEAD_INNER[1]))
     # A cross in the head, not a single slash, which would read as "forbidden".
-    slot = clip(union(stroke([(25.0, 22.4), (25.0, 27.6)], 1.2),
-                      stroke([(22.4, 25.0), (27.6, 25.0)], 1.2)), head_inner)
+    slot = clip(union(stroke(SLOT[0], SLOT[2]), stroke(SLOT[1], SLOT[2])), head_inner)
 
     # The speech bubble with three dots: the brain is talking.
-    bubble = union(
-        rounded_box(17.0, 0.8, 31.2, 11.2, 4.0),
-        polygon([(19.0, 9.5), (23.5, 9.5), (17.0, 14.5)]),
-    )
-    bubble_inner = union(
-        rounded_box(18.3, 2.1, 29.9, 9.9, 2.8),
-        polygon([(20.3, 9.0), (22.0, 9.0), (18.9, 11.8)]),
-    )
-    dots = union(circle(20.6, 6.0, 1.35), circle(24.1, 6.0, 1.35), circle(27.6, 6.0, 1.35))
+    bubble = union(rounded_box(*BUBBLE_BOX), polygon(BUBBLE_TAIL))
+    bubble_inner = union(rounded_box(*INNER_BOX), polygon(INNER_TAIL))
+    dots = union(*(circle(x, y, r) for x, y, r in DOTS))
 
     return [
         (dots, BUBBLE_LINE),
         (bubble_inner, BUBBLE),
         (bubble, BUBBLE_LINE),
         (slot, BOLT_LINE),
-        (head_inner, shaded(BOLT, BOLT_LIGHT, 22.0, 22.0, 28.0, 28.0)),
+        (head_inner, shaded(BOLT, BOLT_LIGHT, *BOLT_SHADE)),
         (head, BOLT_LINE),
         (folds, FOLD),
-        (inner, shaded(BRAIN, BRAIN_LIGHT, 6.0, 9.0, 20.0, 28.0)),
+        (inner, shaded(BRAIN, BRAIN_LIGHT, *BRAIN_SHADE)),
         (brain, BRAIN_LINE),
     ]
+
+
+def svg_text():
+    """The same picture as SVG on its 32-unit grid, bottom layer first: sharp
+    at any size (the page's icon and logo)."""
+    def colour(rgb):
+        return f"#{rgb[0]:02x}{rgb[1]:02x}{rgb[2]:02x}"
+
+    def number(v):
+        return f"{v:.2f}".rstrip("0").rstrip(".")
+
+    def points(ps):
+        return " ".join(f"{number(x)},{number(y)}" for x, y in ps)
+
+    def circles(bumps, fill, grow=0.0):
+        return "".join(f'<circle cx="{number(x)}" cy="{number(y)}" r="{number(r - grow)}" '
+                       f'fill="{fill}"/>' for x, y, r in bumps)
+
+    def gradient(name, light, dark, x0, y0, x1, y1):
+        return (f'<linearGradient id="{name}" gradientUnits="userSpaceOnUse" x1="{number(x0)}" '
+                f'y1="{number(y0)}" x2="{number(x1)}" y2="{number(y1)}">'
+                f'<stop offset="0" stop-color="{colour(light)}"/>'
+                f'<stop offset="1" stop-color="{colour(dark)}"/></linearGradient>')
+
+    def head(radii, fill):
+        return (f'<polygon points="{points(hexagon_points(radii[0]))}" fill="{fill}"/>'
+                f'<circle cx="{number(BOLT_CENTRE)}" cy="{number(BOLT_CENTRE)}" '
+                f'r="{number(radii[1])}" fill="{fill}"/>')
+
+    def box(x0, y0, x1, y1, r, fill):
+        return (f'<rect x="{number(x0)}" y="{number(y0)}" width="{number(x1 - x0)}" '
+                f'height="{number(y1 - y0)}" rx="{number(r)}" fill="{fill}"/>')
+
+    def lines(strokes, fill, clip_id):
+        return "".join(f'<polyline points="{points(ps)}" fill="none" stroke="{fill}" '
+                       f'stroke-width="{number(w)}" stroke-linecap="round" '
+                       f'stroke-linejoin="round" clip-path="url(#{clip_id})"/>'
+                       for ps, w in strokes)
+
+    defs = (gradient("brain", BRAIN_LIGHT, BRAIN, *BRAIN_SHADE) +
+            gradient("bolt", BOLT_LIGHT, BOLT, *BOLT_SHADE) +
+            f'<clipPath id="inner">{circles(BRAIN_BUMPS, "#000", BRAIN_INSET)}</clipPath>' +
+            f'<clipPath id="head">{head(HEAD_INNER, "#000")}</clipPath>')
+    body = (circles(BRAIN_BUMPS, colour(BRAIN_LINE)) +
+            circles(BRAIN_BUMPS, "url(#brain)", BRAIN_INSET) +
+            lines(FOLDS, colour(FOLD), "inner") +
+            head(HEAD, colour(BOLT_LINE)) + head(HEAD_INNER, "url(#bolt)") +
+            lines([(SLOT[0], SLOT[2]), (SLOT[1], SLOT[2])], colour(BOLT_LINE), "head") +
+            box(*BUBBLE_BOX, colour(BUBBLE_LINE)) +
+            f'<polygon points="{points(BUBBLE_TAIL)}" fill="{colour(BUBBLE_LINE)}"/>' +
+            box(*INNER_BOX, colour(BUBBLE)) +
+            f'<polygon points="{points(INNER_TAIL)}" fill="{colour(BUBBLE)}"/>' +
+            circles(DOTS, colour(BUBBLE_LINE)))
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">'
+            f"<defs>{defs}</defs>{body}</svg>\n")
 
 
 def small_picture(size):
@@ -287,9 +349,13 @@ def main():
     parser.add_argument("--ico", metavar="FILE", help="write the 32x32 icon")
     parser.add_argument("--png", nargs=2, action="append", default=[], metavar=("SIZE", "FILE"),
                         help="write a PNG of SIZE by SIZE pixels")
+    parser.add_argument("--svg", metavar="FILE", help="write the picture as SVG")
     args = parser.parse_args()
-    if not args.ico and not args.png:
+    if not args.ico and not args.png and not args.svg:
         parser.error("nothing to write")
+    if args.svg:
+        with open(args.svg, "w", encoding="utf-8") as f:
+            f.write(svg_text())
     if args.ico:
         with open(args.ico, "wb") as f:
             f.write(icon())

@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """Makes the release files: the Debian package of the Linux program, the
-Windows program's zip, and SHA256SUMS over them.
+Windows program's zip, the page's zip for web hosts, and SHA256SUMS over them.
 
-    dist.py [--exe build/windows/Boltomozg.exe] --out build/dist [--files deb zip]
+    dist.py [--exe build/windows/Boltomozg.exe] [--page PAGE] --out build/dist
+            [--files deb zip web]
 
 The zip holds the exe, the manifest beside it (Boltomozg.exe.manifest, which
 the build writes next to the exe) and README.txt; with no --exe, the Windows
-program is built here, without its tests. --files makes only some of the
-release files, each from the same sources as all of them.
+program is built here, without its tests. The web zip holds the page's files
+as installed (cmake --install build/web --component page --prefix PAGE); with
+no --page, the page is built here. --files makes only some of the release
+files, each from the same sources as all of them.
 
 The package is built by dpkg-buildpackage from a clean copy of the tree (the
 working tree's files but those git ignores), so that nothing of build/ gets in.
@@ -76,7 +79,21 @@ def build_environment():
     return {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
 
 
-def build_package(work, out, exe):
+def write_zip(path, members):
+    """A zip of (name, bytes) members in their order, each dated as the
+    changelog's last entry, with Unix modes rw-r--r--, which unzip gives
+    (Windows ignores them)."""
+    stamp = time.gmtime(int(changelog("Timestamp")))[:6]
+    with zipfile.ZipFile(path, "w") as archive:
+        for member, data in members:
+            info = zipfile.ZipInfo(member, stamp)
+            info.create_system = 3
+            info.external_attr = 0o100644 << 16
+            info.compress_type = zipfile.ZIP_DEFLATED
+            archive.writestr(info, data, compresslevel=9)
+
+
+def build_package(work, out, given):
     tree = os.path.join(work, f"boltomozg-{changelog('Version').split('-')[0]}")
     copy_tree(tree)
     # No debug symbols package: a release folder has no use for it.
@@ -103,10 +120,21 @@ def build_exe(work):
     return os.path.join(folder, "Boltomozg.exe")
 
 
-def build_zip(work, out, exe):
+def build_page(work):
+    """The page built from the tree and installed, as make web builds it."""
+    folder, page = os.path.join(work, "web"), os.path.join(work, "page")
+    for command in (["cmake", "--preset", "web", "-B", folder, "-DBUILD_TESTING=OFF"],
+                    ["cmake", "--build", folder, "--parallel", str(len(os.sched_getaffinity(0)))],
+                    ["cmake", "--install", folder, "--component", "page", "--prefix", page]):
+        subprocess.run(command, cwd=SOURCE, env=build_environment(), stdin=subprocess.DEVNULL,
+                       stdout=sys.stderr, check=True)
+    return page
+
+
+def build_zip(work, out, given):
     """Boltomozg-VERSION-win32.zip: the exe, its manifest and a README.txt with
     CRLF line ends, in this order, dated as the changelog's last entry."""
-    exe = exe or build_exe(work)
+    exe = given.exe or build_exe(work)
     version = product_version()
     with open(os.path.join(SOURCE, "res/windows-readme.txt"), encoding="utf-8") as f:
         readme = f.read().replace("@VERSION@", version)
@@ -119,27 +147,37 @@ def build_zip(work, out, exe):
     # A byte order mark, so that every Notepad reads the Russian half.
     members.append(("README.txt", "\ufeff".encode() +
                     readme.replace("\n", "\r\n").encode("utf-8")))
-    stamp = time.gmtime(int(changelog("Timestamp")))[:6]
     name = f"Boltomozg-{version}-win32.zip"
-    with zipfile.ZipFile(os.path.join(out, name), "w") as archive:
-        for member, data in members:
-            info = zipfile.ZipInfo(member, stamp)
-            # Unix modes, rw-r--r--, which unzip gives; Windows ignores them.
-            info.create_system = 3
-            info.external_attr = 0o100644 << 16
-            info.compress_type = zipfile.ZIP_DEFLATED
-            archive.writestr(info, data, compresslevel=9)
+    write_zip(os.path.join(out, name), members)
     return name
 
 
+def build_web_zip(page, out):
+    """boltomozg-VERSION-web.zip: the installed page's files in a folder of that
+    name, sorted, dated as the changelog's last entry, readable by all."""
+    name = f"boltomozg-{product_version()}-web"
+    members = []
+    for member in sorted(os.listdir(page)):
+        with open(os.path.join(page, member), "rb") as f:
+            members.append((f"{name}/{member}", f.read()))
+    write_zip(os.path.join(out, name + ".zip"), members)
+    return name + ".zip"
+
+
 # Each release file and what makes it, in the folder of the tree's copy, into
-# the output folder, from the built exe.
-RELEASE_FILES = {"deb": build_package, "zip": build_zip}
+# the output folder, from what was given built (--exe, --page).
+RELEASE_FILES = {
+    "deb": build_package,
+    "zip": build_zip,
+    "web": lambda work, out, given: build_web_zip(given.page or build_page(work), out),
+}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--exe", help="the built Boltomozg.exe, its manifest beside it")
+    parser.add_argument("--page", help="the page's files as installed (cmake --install "
+                        "build/web --component page), for the web zip")
     parser.add_argument("--out", required=True, help="the folder for the release files")
     parser.add_argument("--files", nargs="+", choices=RELEASE_FILES, default=list(RELEASE_FILES),
                         help="which release files to make (all)")
@@ -148,7 +186,7 @@ def main():
         sys.exit(f"{args.exe}: no such file; build the Windows program first (make exe)")
     os.makedirs(args.out, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="boltomozg-dist-") as work:
-        names = [RELEASE_FILES[kind](work, args.out, args.exe) for kind in args.files]
+        names = [RELEASE_FILES[kind](work, args.out, args) for kind in args.files]
     with open(os.path.join(args.out, "SHA256SUMS"), "w") as sums:
         for name in sorted(names):
             with open(os.path.join(args.out, name), "rb") as f:

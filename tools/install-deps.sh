@@ -9,7 +9,9 @@
 #   docs   draw the pictures in docs/
 #   bench  run the benchmarks
 #   dist   build and check the Debian package and the release files (make dist)
-#   web    build the program for the browser and test it in headless Chromium
+#   web    build the program for the browser and test it in headless Chromium,
+#          Firefox ESR and WebKitGTK (its npm packages, pinned in tests/web/npm
+#          and bench/web, come with the npm that this machine's nodejs brings)
 # Idempotent: when everything is there already it only checks and returns.
 set -eu
 
@@ -34,7 +36,8 @@ packages() {
     # diffoscope shows a difference, unzip lets it look into the zip.
     dist) echo build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db \
         reprotest diffoscope-minimal faketime disorderfs locales-all unzip ;;
-    web) echo cmake make python3 emscripten nodejs chromium python3-websocket ;;
+    web) echo cmake make python3 emscripten nodejs chromium python3-websocket dpkg-dev \
+        firefox-esr webkit2gtk-driver xvfb locales-all ;;
     *)
         echo "install-deps.sh: no group '$1' (run, exe, test, docs, bench, dist, web)" >&2
         exit 2

@@ -80,7 +80,8 @@ class Dist(unittest.TestCase):
         # The second build leaves the package build's own check out.
         for name, options in (("first", ""), ("second", "nocheck")):
             out = os.path.join(cls.work, name)
-            done = run([os.path.join(SOURCE, "tools/dist.py"), "--exe", EXE, "--out", out],
+            done = run([os.path.join(SOURCE, "tools/dist.py"), "--exe", EXE, "--out", out,
+                        "--files", "deb", "zip"],
                        env=dict(ENV, DEB_BUILD_OPTIONS=options))
             if done.returncode:
                 raise AssertionError(f"tools/dist.py failed:\n{done.stdout[-3000:]}\n"

@@ -16,8 +16,10 @@ import http.server
 import json
 import os
 import queue
+import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -60,14 +62,48 @@ class DevToolsError(Exception):
     pass
 
 
+def listening(process, pattern, name, deadline=DEADLINE):
+    """The first group of `pattern` in the first line of the browser's
+    standard error that it matches: the address it says it listens on. The
+    rest of its output is read and dropped."""
+    lines = queue.Queue()
+
+    def read():
+        for line in process.stderr:
+            lines.put(line.decode(errors="replace"))
+        lines.put(None)
+
+    threading.Thread(target=read, daemon=True).start()
+    end = time.monotonic() + deadline
+    seen = []
+    while True:
+        try:
+            line = lines.get(timeout=max(0.0, end - time.monotonic()))
+        except queue.Empty:
+            raise DevToolsError(f"{name} did not listen: " + "".join(seen)) from None
+        if line is None:
+            raise DevToolsError(f"{name} ended: " + "".join(seen))
+        seen.append(line)
+        found = re.search(pattern, line)
+        if found:
+            return found.group(1)
+
+
 class WebServer:
     """A static server on 127.0.0.1 and a free port: each URL prefix of
-    `roots` served from its folder. Listening once constructed."""
+    `roots` served from its folder; a request for a path in `drop` is read
+    and its connection closed with no answer. Listening once constructed."""
 
-    def __init__(self, roots):
+    def __init__(self, roots, drop=()):
         roots = sorted(roots.items(), key=lambda item: -len(item[0]))
 
         class Handler(http.server.SimpleHTTPRequestHandler):
+            def send_head(self):
+                if self.path in drop:
+                    self.close_connection = True
+                    return None
+                return super().send_head()
+
             def translate_path(self, path):
                 for prefix, folder in roots:
                     if path.startswith(prefix):
@@ -78,8 +114,13 @@ class WebServer:
             def log_message(self, *args):
                 pass
 
-        self.server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(Handler, directory=os.devnull))
+        class Server(http.server.ThreadingHTTPServer):
+            def handle_error(self, request, client_address):
+                # A browser that leaves a download half read is no fault here.
+                if not isinstance(sys.exc_info()[1], ConnectionError):
+                    super().handle_error(request, client_address)
+
+        self.server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=os.devnull))
         self.port = self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
@@ -98,7 +139,42 @@ class WebServer:
         self.close()
 
 
-class Chromium:
+def receive(socket, wanted, what, timeout, events=None):
+    """The first JSON message on a websocket that `wanted` takes; the events
+    (messages with a method) before it go into `events`, others are dropped."""
+    deadline = time.monotonic() + timeout
+    while True:
+        socket.settimeout(max(0.001, deadline - time.monotonic()))
+        try:
+            message = json.loads(socket.recv())
+        except websocket.WebSocketTimeoutException:
+            raise DevToolsError(f"no {what} in {timeout} s") from None
+        if wanted(message):
+            return message
+        if events is not None and "method" in message:
+            events.append(message)
+
+
+class Browser:
+    """A browser process of its own (self.process, its standard error piped)
+    and its profile folder (self.profile), for the time of a `with` block."""
+
+    def end(self):
+        """Ends the process and removes the folder."""
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stderr.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Chromium(Browser):
     """A headless Chromium of its own: a fresh profile, no network of its own
     doing, and the browser's preferred language `language`."""
 
@@ -128,27 +204,7 @@ class Chromium:
     def _endpoint(self):
         """The browser's DevTools address, from the line it writes once it
         listens."""
-        lines = queue.Queue()
-
-        def read():
-            for line in self.process.stderr:
-                lines.put(line.decode(errors="replace"))
-            lines.put(None)
-
-        threading.Thread(target=read, daemon=True).start()
-        deadline = time.monotonic() + DEADLINE
-        seen = []
-        while True:
-            try:
-                line = lines.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
-                raise DevToolsError("Chromium did not listen: " + "".join(seen)) from None
-            if line is None:
-                raise DevToolsError("Chromium ended: " + "".join(seen))
-            seen.append(line)
-            if line.startswith("DevTools listening on "):
-                # The rest of its output is read and dropped by the thread.
-                return line.split(" on ", 1)[1].strip()
+        return listening(self.process, r"^DevTools listening on (\S+)", "Chromium")
 
     def send(self, method, params=None, session=None, timeout=DEADLINE):
         """Sends a command and gives its result; events that arrive before
@@ -176,17 +232,7 @@ class Chromium:
         return self._receive(wanted, method, timeout)["params"]
 
     def _receive(self, wanted, what, timeout):
-        deadline = time.monotonic() + timeout
-        while True:
-            self.socket.settimeout(max(0.001, deadline - time.monotonic()))
-            try:
-                message = json.loads(self.socket.recv())
-            except websocket.WebSocketTimeoutException:
-                raise DevToolsError(f"no {what} in {timeout} s") from None
-            if wanted(message):
-                return message
-            if "method" in message:
-                self.events.append(message)
+        return receive(self.socket, wanted, what, timeout, self.events)
 
     def new_page(self, width=None, height=None):
         target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
@@ -205,21 +251,13 @@ class Chromium:
             except (DevToolsError, OSError, websocket.WebSocketException):
                 pass
             self.socket.close()
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
-        self.process.stderr.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+        self.end()
 
 
 class Page:
     """One tab of the browser."""
+
+    types_modified_letters = True
 
     def __init__(self, browser, target, session):
         self.browser, self.target, self.session = browser, target, session
@@ -252,6 +290,10 @@ class Page:
             fault = details.get("exception", {}).get("description", details.get("text"))
             raise DevToolsError(f"{fault}: {expression[:200]}")
         return result["result"].get("value")
+
+    def run(self, source):
+        """Runs a script (statements) in the page."""
+        self.evaluate(source + "\n;true")
 
     def call(self, function, *args):
         """The value of a JavaScript function called with `args` (as JSON)."""
@@ -299,6 +341,9 @@ class Page:
         if box is None:
             raise DevToolsError(f"nothing on the page matches {selector} {text!r}")
         return box
+
+    def close(self):
+        self.browser.send("Target.closeTarget", {"targetId": self.target})
 
     def screenshot(self, path):
         data = self.send("Page.captureScreenshot", {"format": "png"})["data"]

@@ -11,6 +11,7 @@ table of boxes, tests/conversation.tsv.
 """
 
 import argparse
+import json
 import os
 import queue
 import re
@@ -23,6 +24,7 @@ import unittest
 
 import browser
 import conversation_table as ct
+import engines
 import key_table
 import pagedialog
 
@@ -50,6 +52,16 @@ LANGUAGES = {"en": "en-US", "ru": "ru-RU"}
 ESCAPE = {("OK",): "OK", ("OK", "Cancel"): "Cancel"}
 
 ABOUT_CAPTION = "О программе"
+# The installed page's files, the worker among them, and those it keeps.
+PAGE_FILES = ["boltomozg-192.png", "boltomozg.js", "boltomozg.svg", "boltomozg.wasm", "dialog.js",
+              "index.html", "manifest.webmanifest", "page.css", "page.js", "worker.js"]
+WORKER_FILES = [name for name in PAGE_FILES if name != "worker.js"]
+
+
+def install_page(folder):
+    """The page's files alone, installed as a web server would host them."""
+    subprocess.run([OPTIONS.cmake, "--install", OPTIONS.site, "--component", "page",
+                    "--prefix", folder], check=True, stdout=subprocess.DEVNULL)
 
 
 class PageTest(unittest.TestCase):
@@ -62,7 +74,7 @@ class PageTest(unittest.TestCase):
         cls.table = ct.load(OPTIONS.table)
         cls.server = cls.serve()
         try:
-            cls.browser = browser.Chromium(language=LANGUAGES[cls.language])
+            cls.browser = engines.launch(OPTIONS.engine, language=LANGUAGES[cls.language])
         except BaseException:
             cls.server.close()
             raise
@@ -241,6 +253,8 @@ class Keys(PageTest):
                 if language == self.language]
         for button_set, action, pressed in rows + self.CASES:
             with self.subTest(buttons=button_set, action=action):
+                if not self.page.types_modified_letters and re.search(r"\+[^\x00-\x7f]", action):
+                    self.skipTest("this engine's driver types no non-Latin letter with a modifier")
                 self.check_action(button_set, action, pressed)
 
     def check_action(self, button_set, action, pressed):
@@ -335,7 +349,8 @@ class OutOfMemory(PageTest):
         self.assertIsNotNone(box, "no box")
         match = self.REPORT.fullmatch(box["text"])
         self.assertIsNotNone(match, repr(box["text"]))
-        self.assertNotEqual(match.group(1), "00000000", "no code address in the report")
+        if OPTIONS.engine != "webkit":  # WebKit's stack traces give no code offsets
+            self.assertNotEqual(match.group(1), "00000000", "no code address in the report")
         self.check_box(box, "Error", box["text"], 0, ("OK",), "report")
         self.page.key("Enter")
         self.assertIsNone(pagedialog.next_box(self.page), "a box after the report")
@@ -357,9 +372,11 @@ class Page(PageTest):
         self.open()
         self.check_entry(pagedialog.next_box(self.page), "B01", "first box")
         self.assertEqual(self.page.evaluate("document.title"), ct.PROGRAM_NAME)
-        icon = self.page.evaluate("""fetch(document.querySelector('link[rel=icon]').href)
-            .then((r) => [r.status, r.headers.get('Content-Type')])""")
-        self.assertEqual(icon, [200, "image/png"])
+        icons = self.page.evaluate("""Promise.all([...document.querySelectorAll('link[rel=icon]')]
+            .map((link) => fetch(link.href).then((r) => [r.status, r.headers.get('Content-Type'),
+                                                        link.type])))""")
+        self.assertEqual(icons, [[200, "image/svg+xml", "image/svg+xml"],
+                                 [200, "image/png", "image/png"]])
         for key in ("n", "a", "Enter"):
             self.page.key(key)
         self.check_end("a short conversation")
@@ -368,8 +385,7 @@ class Page(PageTest):
         requests = [e["params"]["request"]["url"] for e in self.browser.events
                     if e["method"] == "Network.requestWillBeSent"]
         self.assertEqual({url[len(origin):] for url in requests if url.startswith(origin)},
-                         {"boltomozg.js", "boltomozg.png", "boltomozg.wasm", "dialog.js",
-                          "index.html", "page.css", "page.js"})
+                         set(WORKER_FILES))
         self.assertEqual([url for url in requests if not url.startswith(origin)], [])
         faults = [e for e in self.browser.events if e["method"] == "Runtime.exceptionThrown" or
                   (e["method"] == "Log.entryAdded" and e["params"]["entry"]["level"] == "error")
@@ -392,47 +408,411 @@ class Page(PageTest):
         self.assertEqual(self.page.evaluate("violations"),
                          ["script-src-elem inline", "img-src " + elsewhere])
 
-    def test_the_box_fits_from_a_phone_to_a_desktop(self):
-        fits = """(() => {
-            const d = document.querySelector('dialog[open]').getBoundingClientRect();
-            const inside = [...document.querySelectorAll('dialog[open] button')].every((b) => {
-                const r = b.getBoundingClientRect();
-                return r.left >= d.left && r.right <= d.right && r.top >= d.top &&
-                       r.bottom <= d.bottom && r.width > 0;
-            });
-            return [d.left >= 0, d.right <= innerWidth, d.top >= 0, d.bottom <= innerHeight,
-                    inside, document.documentElement.scrollWidth <= innerWidth];
-        })()"""
-        for width, height in ((320, 568), (390, 844), (768, 1024), (1920, 1080)):
-            with self.subTest(width=width):
-                self.page.send("Emulation.setDeviceMetricsOverride", {
-                    "width": width, "height": height, "deviceScaleFactor": 1,
-                    "mobile": width < 600})
-                # The longest text and the widest button set of the conversation.
-                self.open()
-                for name, button in (("B01", "Yes"), ("B05", "OK"), ("B06", "Cancel"),
-                                     ("B07", "Yes")):
-                    self.check_entry(pagedialog.next_box(self.page), name, "on the way")
-                    self.answer(self.table[name], button)
-                self.check_entry(pagedialog.next_box(self.page), "B16", f"{width} px")
-                self.assertEqual(self.page.evaluate(fits), [True] * 6, f"{width} px")
+    # Viewports in CSS pixels, and device pixels to a CSS pixel: a 200-pixel
+    # square; a 1280x720 window at 400 % zoom (320x180 at 4); the cut sizes
+    # of small landscape phones; phones, a tablet, a desktop.
+    SIZES = [(200, 200, 1), (320, 180, 4), (341, 192, 2), (480, 270, 2), (320, 568, 2),
+             (390, 844, 3), (768, 1024, 2), (1920, 1080, 1)]
+    # The longest text of the conversation, and the widest button set.
+    WAYS = {"B16": [("B01", "Yes"), ("B05", "OK"), ("B06", "Cancel"), ("B07", "Yes")],
+            "B02": [("B01", "No")]}
+    LAYOUT = """(() => {
+        const dialog = document.querySelector('dialog[open]');
+        const d = dialog.getBoundingClientRect();
+        const rect = (e) => e.getBoundingClientRect();
+        const parts = [dialog.querySelector('.caption'), dialog.querySelector('.text'),
+                       ...dialog.querySelectorAll('button')];
+        const logo = document.querySelector('h1 img');
+        return {
+            page: document.documentElement.scrollWidth <= innerWidth,
+            inside: d.left >= 0 && d.right <= innerWidth && d.top >= 0 && d.bottom <= innerHeight,
+            top: dialog.scrollTop === 0 && rect(parts[0]).top >= d.top &&
+                 rect(parts[0]).bottom <= Math.min(d.bottom, innerHeight),
+            across: dialog.scrollWidth <= dialog.clientWidth &&
+                    parts.every((e) => rect(e).left >= d.left && rect(e).right <= d.right &&
+                                       rect(e).width > 0),
+            targets: [...dialog.querySelectorAll('button')].map((b) =>
+                [Math.round(rect(b).width), Math.round(rect(b).height)]),
+            // A picture drawn for the screen: a vector one, or pixels enough.
+            logo: new URL(logo.currentSrc).pathname.endsWith('.svg') ||
+                  logo.naturalWidth >= logo.width * devicePixelRatio,
+        };
+    })()"""
+    # Scrolls the box one wheel step down; whether its last button is wholly in view.
+    SCROLLED = """(() => {
+        const dialog = document.querySelector('dialog[open]');
+        const buttons = dialog.querySelectorAll('.buttons button');
+        const last = buttons[buttons.length - 1].getBoundingClientRect();
+        const d = dialog.getBoundingClientRect();
+        return last.top >= Math.max(d.top, 0) && last.bottom <= Math.min(d.bottom, innerHeight);
+    })()"""
+
+    def test_every_size_reads_and_answers(self):
+        for width, height, scale in self.SIZES:
+            for name, way in self.WAYS.items():
+                with self.subTest(width=width, height=height, box=name):
+                    self.check_size(width, height, scale, name, way)
         self.page.send("Emulation.clearDeviceMetricsOverride")
 
-    def test_the_end_and_starting_again(self):
-        self.open("index.html?/help")
-        pagedialog.next_box(self.page)
-        self.page.key("Enter")
-        self.check_end("About")
-        end = self.page.evaluate("""(() => {
-            const again = document.getElementById('again');
-            return [document.getElementById('status').textContent, again.textContent,
-                    !again.hidden && document.activeElement === again];
-        })()""")
-        self.assertEqual(end, ["The conversation is over.", "Start again", True])
-        self.page.key("Enter")
+    def check_size(self, width, height, scale, name, way):
+        where = f"{name} at {width}x{height}"
+        self.page.send("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale,
+            "mobile": width < 600})
+        self.open()
+        for step, button in way:
+            self.check_entry(pagedialog.next_box(self.page), step, "on the way")
+            self.answer(self.table[step], button)
+        self.check_entry(pagedialog.next_box(self.page), name, where)
+        layout = self.page.evaluate(self.LAYOUT)
+        targets = layout.pop("targets")
+        self.assertEqual(layout, {"page": True, "inside": True, "top": True, "across": True,
+                                  "logo": True}, where)
+        for target in targets:
+            self.assertGreaterEqual(min(target), 44, f"{where}: a button of {target} pixels")
+        # The wheel brings the last button into view; a click on it answers.
+        x, y = self.page.call("""() => {
+            const r = document.querySelector('dialog[open] .content').getBoundingClientRect();
+            return [r.left + r.width / 2, Math.max(r.top, 0) + 10];
+        }""")
+        for _ in range(50):
+            if self.page.evaluate(self.SCROLLED):
+                break
+            self.page.send("Input.dispatchMouseEvent", {
+                "type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": 60})
+            pagedialog.same_box(self.page)  # a frame for the scroll to land
+        self.assertTrue(self.page.evaluate(self.SCROLLED), where + ": the last button not reached")
+        last = self.table[name].buttons[-1]
+        self.page.click("dialog[open] .buttons button", LABELS[self.language][last])
+        self.check_entry(pagedialog.next_box(self.page), self.table[name].next[last],
+                         where + ": after " + last)
+
+    def test_dark_scheme_follows_the_system(self):
+        colours = """(() => {
+            const luminance = (element, property) => {
+                const [r, g, b] = getComputedStyle(element)[property].match(/\\d+/g).map(Number);
+                return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+            };
+            const dialog = document.querySelector('dialog[open]');
+            return [luminance(document.documentElement, 'backgroundColor'),
+                    luminance(dialog, 'backgroundColor'), luminance(dialog, 'color'),
+                    luminance(dialog.querySelector('.buttons button'), 'backgroundColor')];
+        })()"""
+        seen = {}
+        for scheme in ("light", "dark"):
+            self.page.send("Emulation.setEmulatedMedia", {
+                "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            self.open()
+            self.check_entry(pagedialog.next_box(self.page), "B01", scheme)
+            seen[scheme] = self.page.evaluate(colours)
+        self.page.send("Emulation.setEmulatedMedia", {"features": []})
+        page, box, text, button = seen["light"]
+        self.assertTrue(page > 0.8 and box > 0.8 and button > 0.8 and text < 0.2, seen)
+        page, box, text, button = seen["dark"]
+        self.assertTrue(page < 0.2 and box < 0.2 and button < 0.3 and text > 0.8, seen)
+
+
+class TheEnd(PageTest):
+    """The end of a run: what the page says after the About box and after a
+    conversation, the button that leads to the conversation, the way to the
+    About box, and keys held from the last box that press nothing."""
+
+    END = """(() => {
+        const again = document.getElementById('again');
+        const about = document.getElementById('about');
+        return [document.getElementById('status').textContent, again.textContent,
+                !again.hidden && document.activeElement === again,
+                about.textContent, about.getClientRects().length > 0];
+    })()"""
+
+    def to_the_end(self, query, keys):
+        self.open("index.html" + query)
+        for key in keys:
+            pagedialog.next_box(self.page)
+            self.page.key(key)
+        self.check_end(query or "a conversation")
+
+    def test_after_about_and_after_a_conversation(self):
+        for query, keys, said, button in (
+                ("?/help", ["Enter"], "The program has ended.", "Start the conversation"),
+                ("", ["n", "a", "Enter"], "The conversation is over.", "Start again"),
+                ("?/help", ["Escape"], "The program has ended.", "Start the conversation")):
+            with self.subTest(query=query, keys=keys):
+                self.to_the_end(query, keys)
+                self.assertEqual(self.page.evaluate(self.END), [said, button, True, "About", True])
+                self.page.key("Enter")
+                self.page.browser.wait_event("Page.domContentEventFired", self.page.session)
+                self.check_entry(pagedialog.next_box(self.page), "B01", "after " + button)
+                self.assertEqual(self.page.evaluate("location.search"), "")
+
+    def test_the_way_to_the_about_box(self):
+        self.to_the_end("", ["n", "a", "Enter"])
+        self.page.click("#about")
         self.page.browser.wait_event("Page.domContentEventFired", self.page.session)
         self.assertEqual(pagedialog.next_box(self.page)["caption"], ABOUT_CAPTION)
-        self.assertIsNone(pagedialog.exit_code(self.page))
+
+    def test_held_keys_never_restart(self):
+        for query, keys in (("?/help", ["Enter"]), ("?/help", ["Space"]),
+                            ("", ["n", "a", "Enter"]), ("", ["n", "a", "Space"])):
+            with self.subTest(query=query, held=keys[-1]):
+                self.open("index.html" + query)
+                for key in keys[:-1]:
+                    pagedialog.next_box(self.page)
+                    self.page.key(key)
+                pagedialog.next_box(self.page)
+                # Clicks on the button are what starts the program again; the
+                # key events are handled before the protocol answers.
+                self.page.evaluate("""window.clicks = 0; document.addEventListener('click',
+                    (e) => { if (e.target.id === 'again') clicks += 1; }, true)""")
+                self.page.key(keys[-1], repeats=5)
+                self.check_end("held " + keys[-1])
+                self.assertEqual(self.page.evaluate("clicks"), 0, "a held key pressed the button")
+                self.assertTrue(self.page.evaluate(self.END)[2], "the button lost the focus")
+                # A fresh press of the same key does press it.
+                self.page.key(keys[-1])
+                self.page.browser.wait_event("Page.domContentEventFired", self.page.session)
+                self.check_entry(pagedialog.next_box(self.page), "B01", "a fresh press")
+
+
+class App(PageTest):
+    """The page as an app that people keep: installable, playable with the
+    server stopped and the browser's HTTP cache off after one visit (and not
+    without its worker), and a new release taking the old one's place."""
+
+    @classmethod
+    def serve(cls):
+        cls.work = tempfile.mkdtemp(prefix="boltomozg-app-")
+        cls.folder = os.path.join(cls.work, "page")
+        install_page(cls.folder)
+        return browser.WebServer({"/tests/": HERE})
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.work)
+
+    def visit(self, server, path="index.html"):
+        """A tab of its own on a first visit; back once the worker is active."""
+        page = self.browser.new_page()
+        page.send("Network.enable")
+        page.navigate(server.url(path))
+        self.check_entry(pagedialog.next_box(page), "B01", "first visit")
+        page.evaluate("navigator.serviceWorker.ready.then(() => true)")
+        return page
+
+    def test_installable(self):
+        with browser.WebServer({"/": self.folder}) as server:
+            page = self.visit(server)
+            self.assertEqual(page.send("Page.getInstallabilityErrors")["installabilityErrors"], [])
+            manifest = page.send("Page.getAppManifest")
+            self.assertEqual(manifest["errors"], [])
+            self.assertEqual(json.loads(manifest["data"])["lang"], "ru")
+            page.close()
+
+    def offline(self, bypass_worker):
+        """Whether the page holds a conversation and the About box once its
+        server has stopped: the worker bypassed, or not."""
+        server = browser.WebServer({"/": self.folder})
+        try:
+            page = self.visit(server)
+        finally:
+            server.close()
+        try:
+            page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+            page.send("Network.setBypassServiceWorker", {"bypass": bypass_worker})
+            try:
+                page.navigate(server.url("index.html?/help"))
+            except browser.DevToolsError:
+                return False
+            self.assertEqual(pagedialog.next_box(page)["caption"], ABOUT_CAPTION)
+            page.key("Enter")
+            self.assertEqual(pagedialog.exit_code(page), "0")
+            # The app's start address, the folder, and a conversation.
+            page.navigate(server.url())
+            for name, key in (("B01", "n"), ("B02", "a"), ("B03", "Enter")):
+                self.check_entry(pagedialog.next_box(page), name, "offline")
+                page.key(key)
+            self.assertIsNone(pagedialog.next_box(page), "a box after the end")
+            self.assertEqual(pagedialog.exit_code(page), "0")
+            return True
+        finally:
+            page.close()
+
+    def test_offline_after_one_visit(self):
+        self.assertTrue(self.offline(bypass_worker=False), "offline with the worker")
+
+    def test_offline_fails_without_the_worker(self):
+        self.assertFalse(self.offline(bypass_worker=True), "offline without the worker")
+
+    RELEASE = "caches.keys()"
+    MARK = "getComputedStyle(document.documentElement).getPropertyValue('--release')"
+    # Resolves once the registration of `scope` has no worker installing or
+    # waiting and its active one is activated: the new release in place.
+    SETTLED = """(scope) => navigator.serviceWorker.getRegistration(scope).then((r) =>
+        new Promise((resolve) => {
+            const check = () => {
+                if (!r.installing && !r.waiting && r.active && r.active.state === 'activated') {
+                    resolve(true);
+                    return;
+                }
+                for (const w of [r.installing, r.waiting, r.active]) {
+                    if (w) w.addEventListener('statechange', check, { once: true });
+                }
+            };
+            r.addEventListener('updatefound', check);
+            check();
+        }))"""
+    # Resolves once a new worker has been installed beside the active one.
+    WAITING = """() => navigator.serviceWorker.getRegistration().then((r) => r.update()
+        .then(() => new Promise((resolve) => {
+            const check = () => {
+                if (r.waiting) resolve(true);
+                else if (r.installing) r.installing.addEventListener('statechange', check);
+            };
+            check();
+        })))"""
+
+    def test_a_new_release_replaces_the_old(self):
+        site = os.path.join(self.work, "site")
+        shutil.rmtree(site, ignore_errors=True)
+        shutil.copytree(self.folder, site)
+        next_release = os.path.join(self.work, "next")
+        shutil.rmtree(next_release, ignore_errors=True)
+        shutil.copytree(self.folder, next_release)
+        with open(os.path.join(next_release, "page.css"), "a", encoding="utf-8") as f:
+            f.write(":root { --release: next; }\n")
+        files = [os.path.join(next_release, name) for name in WORKER_FILES]
+        subprocess.run([sys.executable, OPTIONS.makeworker, "--template", OPTIONS.worker,
+                        "--version", "9.9.9", "--out", os.path.join(next_release, "worker.js"),
+                        *files], check=True)
+
+        with browser.WebServer({"/site/": site}) as server:
+            old = self.visit(server, "site/index.html")
+            [first] = old.evaluate(self.RELEASE)
+            self.assertEqual(old.evaluate(self.MARK), "")
+            shutil.copytree(next_release, site, dirs_exist_ok=True)
+            # The open page keeps the release that it started with.
+            self.assertTrue(old.call(self.WAITING))
+            old.navigate(server.url("site/index.html"))
+            self.check_entry(pagedialog.next_box(old), "B01", "the old release")
+            self.assertEqual(old.evaluate(self.MARK), "")
+            old.close()
+            # Once it is closed, the new release takes over, and the old cache goes.
+            other = self.browser.new_page()
+            other.navigate(server.url("tests/dialog.html"))
+            self.assertTrue(other.call(self.SETTLED, "/site/"))
+            other.navigate(server.url("site/index.html"))
+            self.check_entry(pagedialog.next_box(other), "B01", "the new release")
+            self.assertEqual(other.evaluate(self.MARK).strip(), "next")
+            [second] = other.evaluate(self.RELEASE)
+            self.assertNotEqual(first, second)
+            self.assertTrue(second.startswith("boltomozg-9.9.9-"), second)
+            other.close()
+
+
+class LoadFailures(PageTest):
+    """Every way of not getting the program ends in a message that says how
+    to open the page, not "Loading…" for ever."""
+
+    UNLOADED = ("The program could not be loaded. Open the page through a web server "
+                "(for example make run-web) or from any static host: opened as a file, "
+                "it does not run.")
+    # The status once it says something else than that the page is loading.
+    SAID = """new Promise((resolve) => {
+        const status = document.getElementById('status');
+        const check = () => {
+            if (status.textContent && status.textContent !== 'Loading…') {
+                resolve([status.textContent, document.querySelectorAll('dialog').length]);
+                return true;
+            }
+            return false;
+        };
+        if (!check()) new MutationObserver(check).observe(status, { childList: true });
+    })"""
+
+    @classmethod
+    def serve(cls):
+        cls.work = tempfile.mkdtemp(prefix="boltomozg-load-")
+        cls.folder = os.path.join(cls.work, "page")
+        install_page(cls.folder)
+        cls.broken = {}
+        for missing in ("boltomozg.wasm", "boltomozg.js"):
+            copy = cls.broken[missing] = os.path.join(cls.work, "without-" + missing)
+            shutil.copytree(cls.folder, copy)
+            os.remove(os.path.join(copy, missing))
+        return browser.WebServer({"/": cls.folder, "/tests/": HERE})
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.work)
+
+    def said(self, url):
+        self.page.navigate(url)
+        return self.page.evaluate(self.SAID)
+
+    def test_the_message_for_each_failure(self):
+        roots = {"/dropped/": self.folder, "/no-wasm/": self.broken["boltomozg.wasm"],
+                 "/no-js/": self.broken["boltomozg.js"]}
+        with browser.WebServer(roots, drop={"/dropped/boltomozg.wasm"}) as server:
+            for case, url in (
+                    ("opened from disk", "file://" + os.path.join(self.folder, "index.html")),
+                    ("a dropped request", server.url("dropped/index.html")),
+                    ("no .wasm on the server", server.url("no-wasm/index.html")),
+                    ("no boltomozg.js on the server", server.url("no-js/index.html"))):
+                with self.subTest(case=case):
+                    self.assertEqual(self.said(url), [self.UNLOADED, 0], case)
+
+    def test_a_sandboxed_frame(self):
+        # The frame has no origin of its own, and its own process: a target
+        # of its own, attached as it comes.
+        self.page.send("Target.setAutoAttach", {"autoAttach": True, "waitForDebuggerOnStart": False,
+                                                "flatten": True})
+        self.page.navigate(self.server.url("tests/sandboxed.html"))
+        self.page.browser.wait_event("Page.loadEventFired", self.page.session)
+        frame = self.page.browser.wait_event("Target.attachedToTarget", self.page.session)
+        self.assertEqual(frame["targetInfo"]["type"], "iframe")
+        said = self.browser.send("Runtime.evaluate", {
+            "expression": self.SAID, "awaitPromise": True, "returnByValue": True},
+            session=frame["sessionId"])
+        self.assertEqual(said["result"].get("value"), [self.UNLOADED, 0])
+
+
+class Judged(PageTest):
+    """axe-core's verdict on the page, Russian as its users see it, in the
+    light and the dark scheme: each button set's box, the About box, and the
+    end of a run. No violation of any of its rules."""
+
+    language = "ru"
+    # What is judged, and the keys that lead there from the page's address.
+    PLACES = [("YesNo", "", []), ("AbortRetryIgnore", "", ["н"]), ("OK", "", ["Enter"]),
+              ("OKCancel", "", ["Enter", "Enter"]), ("About", "?/help", []),
+              ("the end", "", ["н", "п", "Enter"])]
+    RUN = """axe.run(document, { resultTypes: ['violations'] }).then((r) => r.violations.map(
+        (v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.html) })))"""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        with open(OPTIONS.axe, encoding="utf-8") as f:
+            cls.axe = f.read()
+
+    def test_no_violations(self):
+        # Only Chromium's protocol sets the scheme that the page sees.
+        for scheme in ("light", "dark") if OPTIONS.engine == "chromium" else ("light",):
+            if OPTIONS.engine == "chromium":
+                self.page.send("Emulation.setEmulatedMedia", {
+                    "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            for place, query, keys in self.PLACES:
+                with self.subTest(scheme=scheme, place=place):
+                    self.open("index.html" + query)
+                    for key in keys:
+                        pagedialog.next_box(self.page)
+                        self.page.key(key)
+                    box = pagedialog.next_box(self.page)
+                    self.assertEqual(box is None, place == "the end", place)
+                    self.page.run(self.axe)
+                    self.assertEqual(self.page.evaluate(self.RUN), [], place)
 
 
 class Hosted(PageTest):
@@ -444,8 +824,7 @@ class Hosted(PageTest):
     def serve(cls):
         cls.folder = tempfile.mkdtemp(prefix="boltomozg-site-")
         try:
-            subprocess.run([OPTIONS.cmake, "--install", OPTIONS.site, "--component", "page",
-                            "--prefix", cls.folder], check=True, stdout=subprocess.DEVNULL)
+            install_page(cls.folder)
             return HttpServer(cls.folder)
         except BaseException:
             shutil.rmtree(cls.folder)
@@ -457,9 +836,7 @@ class Hosted(PageTest):
         shutil.rmtree(cls.folder)
 
     def test_installed_page_holds_the_longest_conversation(self):
-        self.assertEqual(sorted(os.listdir(self.folder)),
-                         ["boltomozg.js", "boltomozg.png", "boltomozg.wasm", "dialog.js",
-                          "index.html", "page.css", "page.js"])
+        self.assertEqual(sorted(os.listdir(self.folder)), sorted(PAGE_FILES))
         self.open()
         for step, (name, button) in enumerate(ct.longest(self.table), 1):
             self.check_entry(pagedialog.next_box(self.page), name, f"box {step}")
@@ -502,6 +879,11 @@ def main():
     parser.add_argument("--table", required=True, help="tests/conversation.tsv")
     parser.add_argument("--keys", required=True, help="tests/keys.tsv")
     parser.add_argument("--cmake", default="cmake", help="CMake, to install the page")
+    parser.add_argument("--makeworker", help="makeworker.py, for another release's worker")
+    parser.add_argument("--worker", help="the worker's template, for another release's")
+    parser.add_argument("--axe", help="axe-core's axe.min.js")
+    parser.add_argument("--engine", choices=engines.ENGINES, default="chromium",
+                        help="the browser engine (the protocol tests need chromium)")
     OPTIONS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

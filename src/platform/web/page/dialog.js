@@ -137,7 +137,8 @@ const boltomozg = (() => {
           answer = escape;
         } else if (event.key === 'Enter' || event.key === ' ') {
           answer = buttons[focused].result;
-        } else if (event.key === 'Tab') {
+        } else if (event.key === 'Tab' || event.code === 'Tab') {
+          // (by its code too: WebKitGTK may name Shift+Tab's key Unidentified)
           const step = event.shiftKey ? buttons.length - 1 : 1;
           buttons[(focused + step) % buttons.length].button.focus();
           answer = 0;
@@ -163,7 +164,9 @@ const boltomozg = (() => {
       let focusedButton = buttons[0].button;
       dialog.addEventListener('focusin', (event) => {
         if (buttons.some((b) => b.button === event.target)) focusedButton = event.target;
-        else if (event.target !== close || close.disabled) focusedButton.focus();
+        else if (event.target !== close || close.disabled) {
+          focusedButton.focus({ preventScroll: true });
+        }
       });
       // A close request that is not a key (a phone's back gesture) acts as Esc;
       // where Esc gives nothing the box stays, and it comes back should the
@@ -178,7 +181,10 @@ const boltomozg = (() => {
 
       document.body.append(dialog);
       dialog.showModal();
-      buttons[0].button.focus();
+      // Opened at its top: where the screen is too small for the box, the
+      // caption and the text come first, and the buttons a scroll below.
+      buttons[0].button.focus({ preventScroll: true });
+      dialog.scrollTop = 0;
     });
   }
 
