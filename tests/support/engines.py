@@ -216,10 +216,38 @@ class FirefoxPage(WebDriverPage):
 
 
 def free_port():
-    """A port that nothing listens on now, for a driver that must be told one."""
+    """A port that nothing listens on now, for a driver that must be told one;
+    another program may take it before the driver does (see listens)."""
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def listens(process, port):
+    """Whether `process` itself listens on the TCP `port`: its sockets among
+    the kernel's listening ones on that port, so that a driver that lost
+    the port to another program is never mistaken for the one answering."""
+    listening = set()
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as f:
+                rows = [line.split() for line in f.readlines()[1:]]
+        except FileNotFoundError:
+            continue
+        listening |= {row[9] for row in rows
+                      if int(row[1].rsplit(":", 1)[1], 16) == port and row[3] == "0A"}
+    try:
+        fds = os.listdir(f"/proc/{process.pid}/fd")
+    except FileNotFoundError:
+        return False
+    for fd in fds:
+        try:
+            link = os.readlink(f"/proc/{process.pid}/fd/{fd}")
+        except OSError:
+            continue
+        if link.startswith("socket:[") and link[8:-1] in listening:
+            return True
+    return False
 
 
 class WebKit(browser.Browser):
@@ -234,7 +262,6 @@ class WebKit(browser.Browser):
         self.session = None
         try:
             self.display = self._start_xvfb()
-            self.port = free_port()
             tag = language.replace("-", "_")
             env = dict(os.environ, DISPLAY=self.display, HOME=self.home,
                        XDG_CACHE_HOME=os.path.join(self.home, "cache"),
@@ -243,11 +270,7 @@ class WebKit(browser.Browser):
                        LANGUAGE=f"{tag}:{language.split('-')[0]}", LC_ALL=f"{tag}.UTF-8",
                        WEBKIT_DISABLE_COMPOSITING_MODE="1")
             env.pop("WAYLAND_DISPLAY", None)
-            self.driver = subprocess.Popen(
-                [WEBKIT_DRIVER, f"--port={self.port}"], stdin=subprocess.DEVNULL,
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-            self.url = f"http://127.0.0.1:{self.port}"
-            self._wait_for_driver()
+            self._start_driver(env)
             self.session = self._request("POST", "/session", {"capabilities": {"alwaysMatch": {
                 "webkitgtk:browserOptions": {"binary": MINIBROWSER, "args": ["--automation"]}}}},
                 timeout=START_DEADLINE)["sessionId"]
@@ -270,17 +293,28 @@ class WebKit(browser.Browser):
             raise EngineError("Xvfb did not start")
         return ":" + number
 
-    def _wait_for_driver(self):
-        # The driver gives no sign that it listens: its status answers once it does.
+    def _start_driver(self, env):
+        """WebKitWebDriver on a free port, once it listens there itself. It
+        takes no port 0, so it is told one that was free a moment before;
+        where another program took it first, the driver ends, and it starts
+        again on another, as an X server does on a display number in use."""
         deadline = time.monotonic() + START_DEADLINE
         while True:
-            try:
-                self._request("GET", "/status")
+            port = free_port()
+            self.driver = subprocess.Popen(
+                [WEBKIT_DRIVER, f"--port={port}"], stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+            # The driver gives no sign that it listens: its sockets say.
+            while not listens(self.driver, port) and self.driver.poll() is None:
+                if time.monotonic() > deadline:
+                    raise EngineError("WebKitWebDriver did not listen")
+                time.sleep(0.02)  # polling the kernel's table of listening sockets
+            if self.driver.poll() is None:
+                self.url = f"http://127.0.0.1:{port}"
                 return
-            except (urllib.error.URLError, ConnectionError):
-                if time.monotonic() > deadline or self.driver.poll() is not None:
-                    raise EngineError("WebKitWebDriver did not answer") from None
-                time.sleep(0.05)
+            self.driver.wait()  # the port was taken: another one
+            if time.monotonic() > deadline:
+                raise EngineError("WebKitWebDriver did not start")
 
     def _request(self, method, path, body=None, timeout=DEADLINE):
         data = json.dumps(body).encode() if body is not None else None
