@@ -35,7 +35,7 @@ def main():
         text = f.read()
     names = [os.path.basename(path) for path in args.files]
     text = text.replace("@RELEASE@", release_name(args.version, args.files))
-    text = text.replace("@FILES@", json.dumps(names))
+    text = text.replace("[/* @FILES@ */]", json.dumps(names))
     with open(args.out, "w", encoding="utf-8") as f:
         f.write(text)
     return 0

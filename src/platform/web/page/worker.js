@@ -4,7 +4,7 @@
 // (its name and list differ), which fills a cache of its own and, once the
 // old release's pages are closed, drops the old cache.
 const RELEASE = '@RELEASE@';
-const FILES = @FILES@;
+const FILES = [/* @FILES@ */];
 
 self.addEventListener('install', (event) => {
   // From the server, never from the browser's HTTP cache: the cache holds
