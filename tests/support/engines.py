@@ -339,11 +339,18 @@ class WebKit(browser.Browser):
                 self._request("DELETE", f"/session/{self.session}", timeout=5)
             except (EngineError, OSError):
                 pass
-        for process in (self.driver, self.xvfb):
-            if process is not None:
-                if process.poll() is None:
-                    process.kill()
-                process.wait()
+        if self.driver is not None:
+            if self.driver.poll() is None:
+                self.driver.kill()
+            self.driver.wait()
+        if self.xvfb is not None:
+            # Told to end, not killed: it removes its socket in /tmp/.X11-unix.
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(DEADLINE)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
         shutil.rmtree(self.home, ignore_errors=True)
 
 
