@@ -1,10 +1,13 @@
 // The terminal box's parts that need no terminal: widths and wrapping, keys
 // read from bytes, the locale's words and charset.
+#include "key_table.h"
 #include "messagebox.h"
 #include "terminalkeys.h"
 #include "terminallocale.h"
 #include "terminaltext.h"
 #include "terminalwords.h"
+#include "utf8.h"
+#include "words.h"
 
 #include <gtest/gtest.h>
 
@@ -256,18 +259,12 @@ TEST(TerminalKeys, EightBitCharsetsAreReadInTheirCharset) {
 }
 
 TEST(TerminalLocale, LanguageAndCharsetFromTheLocaleName) {
-    const std::pair<const char *, LANGUAGE> languages[] = {
-        {"ru", LANGUAGE::RUSSIAN},
-        {"ru_RU.UTF-8", LANGUAGE::RUSSIAN},
-        {"ru_UA.KOI8-U", LANGUAGE::RUSSIAN},
-        {"ru@x", LANGUAGE::RUSSIAN},
-        {"rue_UA", LANGUAGE::ENGLISH},
-        {"C", LANGUAGE::ENGLISH},
-        {"", LANGUAGE::ENGLISH},
-        {"en_US.UTF-8", LANGUAGE::ENGLISH},
+    const std::pair<const char *, const char *> languages[] = {
+        {"ru", "ru"}, {"ru_RU.UTF-8", "ru"}, {"ru_UA.KOI8-U", "ru"}, {"ru@x", "ru"},
+        {"rue_UA", "en"}, {"C", "en"},      {"", "en"},             {"en_US.UTF-8", "en"},
     };
     for (const auto &[locale, language] : languages)
-        EXPECT_EQ(LANGUAGEOF(locale), language) << locale;
+        EXPECT_EQ(WORDSOFLOCALE(locale).TAG, language) << locale;
     const std::pair<const char *, const char *> charsets[] = {
         {"ru_RU.KOI8-R", "KOI8-R"},
         {"ru_RU.CP1251@x", "CP1251"},
@@ -294,85 +291,83 @@ TEST(TerminalLocale, TextInEightBitCharsets) {
     }
 }
 
-TEST(TerminalWords, MnemonicsAsTheQtBoxesChooseThem) {
+const BOXWORDS &EN = WORDSOF("en");
+const BOXWORDS &RU = WORDSOF("ru");
+
+TEST(TerminalWords, LettersFromTheTableOfWords) {
     struct CASE {
         std::uint32_t UTYPE;
-        LANGUAGE SPOKEN;
+        const BOXWORDS *SPOKEN;
         std::u32string MNEMONICS;
         std::u32string ENGLISH;
     };
     const CASE cases[] = {
-        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, U"пор", U"ari"},
-        {MB_OKCANCEL, LANGUAGE::RUSSIAN, U"oо", U"oc"}, // a Latin o, then a Cyrillic one
-        {MB_YESNO, LANGUAGE::RUSSIAN, U"дн", U"yn"},
-        {MB_OK, LANGUAGE::RUSSIAN, U"o", U"o"},
-        {MB_ABORTRETRYIGNORE, LANGUAGE::ENGLISH, U"ari", U"ari"},
-        {MB_YESNO, LANGUAGE::ENGLISH, U"yn", U"yn"},
+        {MB_ABORTRETRYIGNORE, &RU, U"овп", U"ari"},
+        {MB_OKCANCEL, &RU, U"от", U"oc"}, // a Cyrillic о, then т
+        {MB_YESNO, &RU, U"дн", U"yn"},
+        {MB_OK, &RU, U"о", U"o"},
+        {MB_ABORTRETRYIGNORE, &EN, U"ari", U"ari"},
+        {MB_YESNO, &EN, U"yn", U"yn"},
     };
     for (const CASE &c : cases) {
         std::u32string mnemonics, english;
-        for (const TERMINALBUTTON &button : TERMINALBUTTONS(c.UTYPE, c.SPOKEN)) {
+        for (const TERMINALBUTTON &button : TERMINALBUTTONS(c.UTYPE, *c.SPOKEN)) {
             mnemonics += button.MNEMONIC;
             english += button.ENGLISHMNEMONIC;
         }
         EXPECT_EQ(mnemonics, c.MNEMONICS) << c.UTYPE;
         EXPECT_EQ(english, c.ENGLISH) << c.UTYPE;
     }
-    EXPECT_TRUE(TERMINALBUTTONS(0x0F, LANGUAGE::ENGLISH).empty());
+    EXPECT_TRUE(TERMINALBUTTONS(0x0F, EN).empty());
 }
 
+// The key table's rows, and the keys that only the terminal has: the
+// buttons' numbers.
 TEST(TerminalWords, TheButtonThatAKeyPresses) {
     struct CASE {
         std::uint32_t UTYPE;
-        LANGUAGE SPOKEN;
+        const BOXWORDS *SPOKEN;
         KEY PRESSED;
         std::int32_t RESULT; // 0: none
     };
-    const KEY enter{KEYKIND::ENTER}, escape{KEYKIND::ESCAPE}, other{KEYKIND::OTHER};
     const auto key = [](char32_t C) { return KEY{KEYKIND::CHARACTER, C}; };
-    const CASE cases[] = {
-        {MB_YESNO, LANGUAGE::ENGLISH, enter, IDYES},
-        {MB_YESNO, LANGUAGE::ENGLISH, escape, 0},
-        {MB_YESNO, LANGUAGE::ENGLISH, key('N'), IDNO},
-        {MB_YESNO, LANGUAGE::ENGLISH, key('2'), IDNO},
-        {MB_YESNO, LANGUAGE::ENGLISH, key('3'), 0},
-        {MB_YESNO, LANGUAGE::ENGLISH, key(U'д'), 0}, // Russian letters under English labels
-        {MB_YESNO, LANGUAGE::ENGLISH, other, 0},
-        {MB_YESNO, LANGUAGE::RUSSIAN, key(U'Н'), IDNO},
-        {MB_YESNO, LANGUAGE::RUSSIAN, key('y'), IDYES},
-        {MB_OK, LANGUAGE::ENGLISH, escape, IDOK},
-        {MB_OKCANCEL, LANGUAGE::ENGLISH, escape, IDCANCEL},
-        {MB_OKCANCEL, LANGUAGE::RUSSIAN, key(U'о'), IDCANCEL},
-        {MB_OKCANCEL, LANGUAGE::RUSSIAN, key('O'), IDOK},
-        {MB_OKCANCEL, LANGUAGE::RUSSIAN, key('c'), IDCANCEL},
-        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, key(U'П'), IDABORT},
-        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, key(U'о'), IDRETRY},
-        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, key(U'р'), IDIGNORE},
-        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, key('R'), IDRETRY},
-        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, key('o'), 0}, // a Latin o is nobody's
-        {MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN, escape, 0},
+    std::vector<CASE> cases = {
+        {MB_YESNO, &EN, key('2'), IDNO},
+        {MB_YESNO, &EN, key('3'), 0},
+        {MB_YESNO, &RU, key('1'), IDYES},
+        {MB_YESNO, &EN, KEY{KEYKIND::OTHER}, 0},
+        {MB_ABORTRETRYIGNORE, &RU, key('3'), IDIGNORE},
     };
+    for (const KEYROW &row : KEYTABLE(KEY_TABLE)) {
+        KEY pressed{KEYKIND::CHARACTER};
+        if (row.KEY == "Enter") {
+            pressed = KEY{KEYKIND::ENTER};
+        } else if (row.KEY == "Esc") {
+            pressed = KEY{KEYKIND::ESCAPE};
+        } else {
+            std::size_t at = 0;
+            pressed.CODE = NEXTCHARACTER(row.KEY, at);
+        }
+        cases.push_back({row.BUTTONSET, &WORDSOF(row.LANGUAGE), pressed, row.RESULT});
+    }
     for (const CASE &c : cases) {
-        const std::vector<TERMINALBUTTON> buttons = TERMINALBUTTONS(c.UTYPE, c.SPOKEN);
+        const std::vector<TERMINALBUTTON> buttons = TERMINALBUTTONS(c.UTYPE, *c.SPOKEN);
         const TERMINALBUTTON *pressed = PRESSEDBY(c.PRESSED, buttons, c.UTYPE);
         EXPECT_EQ(pressed != nullptr ? pressed->RESULT : 0, c.RESULT)
-            << c.UTYPE << " " << NAMEOF(c.PRESSED) << " "
+            << c.UTYPE << " " << c.SPOKEN->TAG << " " << NAMEOF(c.PRESSED) << " "
             << static_cast<unsigned long>(c.PRESSED.CODE);
     }
 }
 
 TEST(TerminalWords, HintsNameTheKeysAndEscWhereItActs) {
-    EXPECT_EQ(KEYSHINT(TERMINALBUTTONS(MB_OK, LANGUAGE::ENGLISH), MB_OK, LANGUAGE::ENGLISH),
-              "(keys: Enter, O/1/Esc)");
-    EXPECT_EQ(
-        KEYSHINT(TERMINALBUTTONS(MB_OKCANCEL, LANGUAGE::RUSSIAN), MB_OKCANCEL, LANGUAGE::RUSSIAN),
-        "(клавиши: Enter, O/1, О/2/Esc)");
-    EXPECT_EQ(KEYSHINT(TERMINALBUTTONS(MB_ABORTRETRYIGNORE, LANGUAGE::RUSSIAN), MB_ABORTRETRYIGNORE,
-                       LANGUAGE::RUSSIAN),
-              "(клавиши: Enter, П/1, О/2, Р/3)");
-    EXPECT_EQ(ICONLINE(MB_ICONSTOP, LANGUAGE::RUSSIAN), "(X) Стоп");
-    EXPECT_EQ(ICONLINE(MB_ICONQUESTION, LANGUAGE::ENGLISH), "(?) Question");
-    EXPECT_EQ(ICONLINE(0, LANGUAGE::ENGLISH), "");
+    EXPECT_EQ(KEYSHINT(TERMINALBUTTONS(MB_OK, EN), MB_OK, EN), "(keys: Enter, O/1/Esc)");
+    EXPECT_EQ(KEYSHINT(TERMINALBUTTONS(MB_OKCANCEL, RU), MB_OKCANCEL, RU),
+              "(клавиши: Enter, О/1, Т/2/Esc)");
+    EXPECT_EQ(KEYSHINT(TERMINALBUTTONS(MB_ABORTRETRYIGNORE, RU), MB_ABORTRETRYIGNORE, RU),
+              "(клавиши: Enter, О/1, В/2, П/3)");
+    EXPECT_EQ(ICONLINE(MB_ICONSTOP, RU), "(X) Ошибка");
+    EXPECT_EQ(ICONLINE(MB_ICONQUESTION, EN), "(?) Question");
+    EXPECT_EQ(ICONLINE(0, EN), "");
 }
 
 } // namespace

@@ -259,7 +259,7 @@ std::size_t TERMINALWIDTH() {
 
 // The box as the terminal shows it, wrapped to WIDTH, still in UTF-8.
 std::string PROMPT(const std::string &LPCAPTION, const std::string &LPTEXT, std::uint32_t UTYPE,
-                   const std::vector<TERMINALBUTTON> &BUTTONS, LANGUAGE SPOKEN,
+                   const std::vector<TERMINALBUTTON> &BUTTONS, const BOXWORDS &SPOKEN,
                    const TERMINALCHARSET &CHARSET, std::size_t WIDTH) {
     std::string box = "=== " + LPCAPTION + " ===\n";
     if (const std::string icon = ICONLINE(UTYPE, SPOKEN); !icon.empty())
@@ -279,7 +279,7 @@ bool TERMINALAVAILABLE() {
 
 std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
                                 std::uint32_t UTYPE) {
-    static const LANGUAGE language = LANGUAGEOF(LOCALENAME("LC_MESSAGES"));
+    static const BOXWORDS &language = WORDSOFLOCALE(LOCALENAME("LC_MESSAGES"));
     static const TERMINALCHARSET charset(CHARSETOF(LOCALENAME("LC_CTYPE")));
     const std::vector<TERMINALBUTTON> buttons = TERMINALBUTTONS(UTYPE, language);
     if (buttons.empty() || !TERMINALAVAILABLE())

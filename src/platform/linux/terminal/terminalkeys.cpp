@@ -1,5 +1,9 @@
 #include "terminalkeys.h"
 
+#include "utf8.h"
+
+#include <string>
+
 namespace {
 
 constexpr int ESC = 0x1B;
@@ -69,32 +73,23 @@ KEY KEYREADER::SINGLE(int BYTE) {
 }
 
 KEY KEYREADER::UTF8(int LEAD) {
-    int length = 0;
-    char32_t character = 0;
-    if (LEAD >= 0xC2 && LEAD <= 0xDF) {
-        length = 1;
-        character = static_cast<char32_t>(LEAD & 0x1F);
-    } else if (LEAD >= 0xE0 && LEAD <= 0xEF) {
-        length = 2;
-        character = static_cast<char32_t>(LEAD & 0x0F);
-    } else if (LEAD >= 0xF0 && LEAD <= 0xF4) {
-        length = 3;
-        character = static_cast<char32_t>(LEAD & 0x07);
-    } else {
+    // The bytes that the lead byte announces, decoded as text is.
+    const std::size_t length = UTF8LENGTH(static_cast<unsigned char>(LEAD));
+    if (length == 0)
         return {KEYKIND::OTHER}; // a byte that starts no character
-    }
-    for (int i = 0; i < length; ++i) {
+    std::string bytes(1, static_cast<char>(LEAD));
+    while (bytes.size() < length) {
         const int byte = BYTE(KEYBYTESWAIT);
         if (byte < 0x80 || byte > 0xBF) {
             UNREAD(byte);
             return {KEYKIND::OTHER};
         }
-        character = character << 6 | static_cast<char32_t>(byte & 0x3F);
+        bytes += static_cast<char>(byte);
     }
-    const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (character < least[length] || character > 0x10FFFF ||
-        (character >= 0xD800 && character <= 0xDFFF))
-        return {KEYKIND::OTHER};
+    std::size_t at = 0;
+    const char32_t character = NEXTCHARACTER(bytes, at);
+    if (at != bytes.size())
+        return {KEYKIND::OTHER}; // an overlong form, a surrogate or beyond U+10FFFF
     return {KEYKIND::CHARACTER, character};
 }
 

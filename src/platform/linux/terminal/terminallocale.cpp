@@ -1,6 +1,6 @@
 #include "terminallocale.h"
 
-#include "terminaltext.h"
+#include "utf8.h"
 
 #include <cctype>
 #include <cerrno>
@@ -56,12 +56,6 @@ std::string LOCALENAME(const char *CATEGORY) {
             return value;
     }
     return "";
-}
-
-LANGUAGE LANGUAGEOF(std::string_view LOCALE) {
-    const bool russian = LOCALE.substr(0, 2) == "ru" && (LOCALE.size() == 2 || LOCALE[2] == '_' ||
-                                                         LOCALE[2] == '.' || LOCALE[2] == '@');
-    return russian ? LANGUAGE::RUSSIAN : LANGUAGE::ENGLISH;
 }
 
 std::string CHARSETOF(std::string_view LOCALE) {

@@ -9,15 +9,9 @@
 #include <string>
 #include <string_view>
 
-enum class LANGUAGE { ENGLISH, RUSSIAN };
-
 // The locale named for CATEGORY ("LC_MESSAGES", "LC_CTYPE"): LC_ALL, CATEGORY
 // or LANG, the first of them set and not empty, as setlocale looks them up.
 std::string LOCALENAME(const char *CATEGORY);
-
-// Russian for a locale of the Russian language (ru, ru_RU.UTF-8, ...);
-// English for every other.
-LANGUAGE LANGUAGEOF(std::string_view LOCALE);
 
 // The charset that a locale names after its dot (KOI8-R in ru_RU.KOI8-R);
 // empty for UTF-8 and where it names none.

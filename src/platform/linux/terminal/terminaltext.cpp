@@ -1,5 +1,7 @@
 #include "terminaltext.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -63,45 +65,6 @@ void WRAPLINE(std::string_view LINE, std::size_t WIDTH, std::string &OUT) {
 }
 
 } // namespace
-
-char32_t NEXTCHARACTER(std::string_view TEXT, std::size_t &POSITION) {
-    const auto byte = [&](std::size_t I) { return static_cast<unsigned char>(TEXT[I]); };
-    const unsigned char lead = byte(POSITION);
-    std::size_t length = 0;
-    char32_t character = lead;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 1;
-        character = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 2;
-        character = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 3;
-        character = lead & 0x07u;
-    } else if (lead >= 0x80) {
-        ++POSITION;
-        return 0xFFFD;
-    }
-    if (TEXT.size() - POSITION <= length) {
-        ++POSITION; // cut short at the end
-        return 0xFFFD;
-    }
-    for (std::size_t i = 1; i <= length; ++i) {
-        if ((byte(POSITION + i) & 0xC0u) != 0x80u) {
-            ++POSITION;
-            return 0xFFFD;
-        }
-        character = character << 6 | (byte(POSITION + i) & 0x3Fu);
-    }
-    const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (character < least[length] || character > 0x10FFFF ||
-        (character >= 0xD800 && character <= 0xDFFF)) {
-        ++POSITION;
-        return 0xFFFD;
-    }
-    POSITION += length + 1;
-    return character;
-}
 
 std::size_t CHARACTERWIDTH(char32_t CHARACTER) {
     if (CHARACTER < 0x20 || (CHARACTER >= 0x7F && CHARACTER < 0xA0) || IN(NARROWEST, CHARACTER))

@@ -1,14 +1,10 @@
-// Text as a terminal lays it out: UTF-8 read one character at a time, the
+// Text as a terminal lays it out: the
 // columns that each character takes, and lines wrapped at spaces.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-// The character that starts at POSITION, which moves past it; a byte that
-// starts no valid character gives U+FFFD and moves on by one.
-char32_t NEXTCHARACTER(std::string_view TEXT, std::size_t &POSITION);
 
 // The columns that a character takes: two for a wide (East Asian) one, none
 // for a combining mark or a control character, one for the others (Latin and

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "terminalkeys.h"
-#include "terminallocale.h"
+#include "words.h"
 
 #include <cstdint>
 #include <string>
@@ -20,22 +20,17 @@ struct TERMINALBUTTON {
 };
 
 // The buttons of a box, left to right; none for an unknown button set.
-std::vector<TERMINALBUTTON> TERMINALBUTTONS(std::uint32_t UTYPE, LANGUAGE SPOKEN);
+std::vector<TERMINALBUTTON> TERMINALBUTTONS(std::uint32_t UTYPE, const BOXWORDS &SPOKEN);
 
 // The icon's sign and word, "(?) Question"; empty for a box without an icon.
-std::string ICONLINE(std::uint32_t UTYPE, LANGUAGE SPOKEN);
+std::string ICONLINE(std::uint32_t UTYPE, const BOXWORDS &SPOKEN);
 
 // The keys that press the buttons: "(keys: Enter, O/1, C/2/Esc)".
 std::string KEYSHINT(const std::vector<TERMINALBUTTON> &BUTTONS, std::uint32_t UTYPE,
-                     LANGUAGE SPOKEN);
+                     const BOXWORDS &SPOKEN);
 
 // The button that KEY presses: Enter the first, Esc as ESCAPERESULTOF says,
 // a button's letter (either case, either language) or its number that button;
 // null for any other key.
 const TERMINALBUTTON *PRESSEDBY(const KEY &PRESSED, const std::vector<TERMINALBUTTON> &BUTTONS,
                                 std::uint32_t UTYPE);
-
-// A Latin or Cyrillic letter in lower or upper case; other characters as
-// they are.
-char32_t LOWERCASE(char32_t CHARACTER);
-char32_t UPPERCASE(char32_t CHARACTER);
