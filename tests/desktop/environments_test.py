@@ -4,16 +4,24 @@ an X display, terminal boxes on a pseudo-terminal, or one line on standard
 error that says why nothing can be shown. A Qt platform named in
 QT_QPA_PLATFORM is used only where it surely starts; whatever the
 environment, with standard descriptors closed too, the run ends with exit
-code 0 and never aborts inside Qt.
+code 0 and never aborts inside Qt. A Wayland session counts only where a
+compositor answers on its socket and Qt has its platform plugin; a peer that
+closes, says nothing or says junk is no display, and the program never
+waits for one longer than its probe's deadline.
 
     environments_test.py PROGRAM
 """
+import glob
 import os
 import pty
+import select
+import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 from screen import Screen
@@ -63,6 +71,106 @@ CASES = (
     ("all three closed, no display", None, None, False, (0, 1, 2), LINE, None),
 )
 
+# A Wayland peer on the session's socket: "answers" the program's probe (the
+# display's sync, answered with the callback's done and its delete_id) and
+# then says nothing, "answers, then closes", "closes" at once, "says junk",
+# "says nothing"; None for no Wayland display at all.
+ANSWERS, ANSWERS_CLOSES, CLOSES, JUNK, SILENT = (
+    "answers", "answers, then closes", "closes", "says junk", "says nothing")
+PLATFORMS = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms"
+# What a run that shows nothing gives: exit code 0 and one line.
+ENDS = "no box, the stderr line"
+
+# (what, XDG_SESSION_TYPE, Wayland peer, Qt's Wayland plugin there, DISPLAY
+# names the X display, QT_QPA_PLATFORM, on a terminal, what it gives, what
+# its one line on standard error says or None).
+PEER_CASES = (
+    ("no Wayland plugin, X there", "wayland", ANSWERS, False, True, None, True, QT, None),
+    ("no Wayland plugin, X there, no terminal", "wayland", ANSWERS, False, True, None, False,
+     QT, None),
+    ("no Wayland plugin, no X", "wayland", ANSWERS, False, False, None, True, TERMINAL,
+     "Qt has no platform plugin for wayland"),
+    ("no Wayland plugin, no X, no terminal", "wayland", ANSWERS, False, False, None, False,
+     LINE, "Qt has no platform plugin for wayland, and there is no terminal"),
+    ("no Wayland plugin, wayland named", "wayland", ANSWERS, False, True, "wayland", True,
+     TERMINAL, "Qt has no platform plugin for wayland"),
+    ("no Wayland plugin, wayland then xcb named", None, ANSWERS, False, True, "wayland;xcb",
+     True, QT, None),
+    ("a peer that closes", "wayland", CLOSES, True, False, None, True, TERMINAL,
+     "cannot be opened"),
+    ("a peer that closes, X there", "wayland", CLOSES, True, True, None, True, QT, None),
+    ("a peer that closes, wayland named", None, CLOSES, True, False, "wayland", False, LINE,
+     "QT_QPA_PLATFORM=wayland"),
+    ("a peer that says junk", "wayland", JUNK, True, False, None, True, TERMINAL,
+     "cannot be opened"),
+    ("a peer that says junk, X there", "wayland", JUNK, True, True, None, True, QT, None),
+    ("a peer that says nothing", "wayland", SILENT, True, False, None, True, TERMINAL,
+     "cannot be opened"),
+    ("a peer that says nothing, X there", "wayland", SILENT, True, True, None, True, QT, None),
+    ("a peer that says nothing, no terminal", None, SILENT, True, False, None, False, LINE,
+     "cannot be opened, and there is no terminal"),
+    ("a peer gone after the probe", "wayland", ANSWERS_CLOSES, True, False, None, True, ENDS,
+     "the display went away as Qt connected"),
+    ("a peer gone after the probe, wayland named", None, ANSWERS_CLOSES, True, False,
+     "wayland", False, ENDS, "the display went away as Qt connected"),
+)
+
+
+class Peer:
+    """A Wayland peer of one kind on a socket of its own, for a `with` block."""
+
+    def __init__(self, kind, path):
+        self.kind, self.path = kind, path
+        self.listener = socket.socket(socket.AF_UNIX)
+        self.listener.bind(path)
+        self.listener.listen()
+        self.stop, self.stopped = os.pipe()
+        self.connections = []
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        os.write(self.stopped, b"x")
+        self.thread.join(TIMEOUT)
+        for connection in self.connections + [self.listener]:
+            connection.close()
+        os.close(self.stop)
+        os.close(self.stopped)
+        os.unlink(self.path)
+
+    def serve(self):
+        while self.listener in select.select([self.listener, self.stop], [], [])[0]:
+            connection, _ = self.listener.accept()
+            self.connections.append(connection)
+            if self.kind == CLOSES:
+                connection.close()
+            elif self.kind == JUNK:
+                connection.sendall(b"HTTP/1.0 400 Bad Request\r\n\r\n" * 4)
+            elif self.kind in (ANSWERS, ANSWERS_CLOSES):
+                request = connection.recv(12)
+                if len(request) == 12:
+                    _, _, callback = struct.unpack("=III", request)
+                    connection.sendall(struct.pack("=6I", callback, 12 << 16, 1,
+                                                   1, 12 << 16 | 1, callback))
+                if self.kind == ANSWERS_CLOSES:
+                    connection.close()
+
+
+def without_wayland_plugin(argv, folder):
+    """ARGV in a mount namespace of its own where Qt's platform plugins are
+    those of the machine but Wayland's, as where qt6-wayland is not installed."""
+    plugins = os.path.join(folder, "platforms")
+    os.mkdir(plugins)
+    for plugin in glob.glob(os.path.join(PLATFORMS, "*.so")):
+        if "wayland" not in os.path.basename(plugin):
+            shutil.copy(plugin, plugins)  # a link would lead back under the mount
+    user = [] if os.geteuid() == 0 else ["--map-root-user"]
+    return ["unshare", "--mount", "--propagation", "private", *user, "sh", "-c",
+            'mount --bind "$0" "$1" && shift && exec "$@"', plugins, PLATFORMS, *argv]
+
 
 def closing(fds):
     def close():
@@ -75,10 +183,10 @@ class Run(Screen):
     """The program showing its About box, on a pseudo-terminal of its own or
     with standard input on /dev/null; standard error apart."""
 
-    def __init__(self, env, terminal, closed):
+    def __init__(self, env, terminal, closed, argv=(PROGRAM, "/?")):
         self.master, slave = pty.openpty() if terminal else (None, None)
         self.process = subprocess.Popen(
-            [PROGRAM, "/?"], stdin=slave if terminal else subprocess.DEVNULL,
+            list(argv), stdin=slave if terminal else subprocess.DEVNULL,
             stdout=slave if terminal else subprocess.PIPE, stderr=subprocess.PIPE, env=env,
             start_new_session=True, preexec_fn=closing(closed))
         if terminal:
@@ -127,35 +235,54 @@ class Environments(unittest.TestCase):
             for what, where, platform, terminal, closed, gives, says in CASES:
                 with self.subTest(what):
                     env = self.environment(where, display, unserved, platform)
-                    run = Run(env, terminal, closed)
-                    try:
-                        if gives == QT:
-                            display.next_window(set(), run.process, what, "^О программе$")
-                            # The closed ones were opened on /dev/null before
-                            # anything else could take their numbers.
-                            opened = [os.readlink(f"/proc/{run.process.pid}/fd/{fd}")
-                                      for fd in closed]
-                            display.xdotool("key", "Return")
-                        elif gives == TERMINAL:
-                            run.expect(ABOUT)
-                            run.press("\r")
-                    except BaseException:
-                        run.process.kill()
-                        raise
-                    finally:
-                        code, out, err = run.end()
-                    self.assertEqual(code, 0, f"{what}: {err}")
-                    said = [line for line in err.splitlines() if line.startswith("boltomozg:")]
-                    if gives == QT:
-                        self.assertEqual(out, b"", what + ": nothing in the terminal")
-                        self.assertEqual(opened, ["/dev/null"] * len(closed), what)
-                    if says is None or 2 in closed:
-                        self.assertEqual(said, [], what)
-                    else:
-                        self.assertEqual(len(said), 1, f"{what}: {err!r}")
-                        self.assertIn(says, said[0], what)
-                    if gives == LINE:
-                        self.assertNotIn(ABOUT, out.decode(errors="replace"), what)
+                    self.check(display, Run(env, terminal, closed), what, closed, gives, says)
+
+    def test_each_wayland_peer_and_plugin_gives_its_boxes_or_its_line(self):
+        peer_socket = os.path.join(self.runtime.name, "wayland-peer")
+        with XDisplay(reset=False) as display:
+            for what, session, kind, plugin, with_x, platform, terminal, gives, says \
+                    in PEER_CASES:
+                with self.subTest(what), Peer(kind, peer_socket), \
+                        tempfile.TemporaryDirectory() as folder:
+                    env = self.environment("x" if with_x else None, display, None, platform)
+                    env["WAYLAND_DISPLAY"] = "wayland-peer"
+                    if session is not None:
+                        env["XDG_SESSION_TYPE"] = session
+                    argv = [PROGRAM, "/?"]
+                    if not plugin:
+                        argv = without_wayland_plugin(argv, folder)
+                    self.check(display, Run(env, terminal, (), argv), what, (), gives, says)
+
+    def check(self, display, run, what, closed, gives, says):
+        """That RUN gives what it should, says what it should, and ends with
+        exit code 0 before the deadline."""
+        try:
+            if gives == QT:
+                display.next_window(set(), run.process, what, "^О программе$")
+                # The closed ones were opened on /dev/null before
+                # anything else could take their numbers.
+                opened = [os.readlink(f"/proc/{run.process.pid}/fd/{fd}") for fd in closed]
+                display.xdotool("key", "Return")
+            elif gives == TERMINAL:
+                run.expect(ABOUT)
+                run.press("\r")
+        except BaseException:
+            run.process.kill()
+            raise
+        finally:
+            code, out, err = run.end()
+        self.assertEqual(code, 0, f"{what}: {err}")
+        said = [line for line in err.splitlines() if line.startswith("boltomozg:")]
+        if gives == QT:
+            self.assertEqual(out, b"", what + ": nothing in the terminal")
+            self.assertEqual(opened, ["/dev/null"] * len(closed), what)
+        if says is None or 2 in closed:
+            self.assertEqual(said, [], what)
+        else:
+            self.assertEqual(len(said), 1, f"{what}: {err!r}")
+            self.assertIn(says, said[0], what)
+        if gives in (LINE, ENDS):
+            self.assertNotIn(ABOUT, out.decode(errors="replace"), what)
 
 
 if __name__ == "__main__":

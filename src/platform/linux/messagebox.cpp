@@ -15,10 +15,26 @@ namespace {
 const QTMODULE *QTBOXES() {
     std::string why;
     const QTMODULE *module = nullptr;
-    if (QTDISPLAYAVAILABLE(why)) {
+    bool loaded = false;
+    // The module is loaded for the first display that answers, and asked
+    // whether Qt has that display's plugin.
+    const auto hasplugin = [&](const std::string &NAME) {
+        if (!loaded) {
+            loaded = true;
+            module = LOADQTMODULE(why);
+        }
+        if (module == nullptr)
+            return false;
+        if (module->HASPLATFORM(NAME.c_str()))
+            return true;
+        if (why.empty())
+            why = "Qt has no platform plugin for " + NAME;
+        return false;
+    };
+    if (QTDISPLAYAVAILABLE(why, hasplugin))
         GIVEQTARUNTIMEFOLDER();
-        module = LOADQTMODULE(why);
-    }
+    else
+        module = nullptr;
     if (module != nullptr)
         module->START();
     // Qt has its own connection to the display now, or there is no Qt.

@@ -8,6 +8,8 @@
 
 // What the module gives the program: one table, found by its name.
 struct QTMODULE {
+    // Whether Qt has the platform plugin NAME ("xcb", "wayland") and it loads.
+    bool (*HASPLATFORM)(const char *NAME);
     // Makes Qt's application object, and with it Qt's own connection to the
     // display.
     void (*START)();

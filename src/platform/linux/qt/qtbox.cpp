@@ -182,6 +182,8 @@ QApplication &QTAPPLICATION() {
     static char *argv[] = {name, nullptr};
     static QApplication *application = [] {
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        // A display lost while Qt connects to it ends the run as well.
+        ENDRUNWHENDISPLAYLOST();
         auto *made = new QApplication(argc, argv);
         auto *translator = new QTranslator(made);
         if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -189,7 +191,6 @@ QApplication &QTAPPLICATION() {
             QCoreApplication::installTranslator(translator);
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/boltomozg/boltomozg.png")));
         QApplication::setStyle(new BUTTONSINORDER(QApplication::style()->name()));
-        ENDRUNWHENDISPLAYLOST();
         return made;
     }();
     return *application;
