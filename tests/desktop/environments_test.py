@@ -115,6 +115,16 @@ PEER_CASES = (
      "wayland", False, ENDS, "the display went away as Qt connected"),
 )
 
+# (QT_QPA_PLATFORM, DISPLAY names the X display, the platform that Qt is
+# given): the platforms without a screen, whose boxes nobody can see.
+SCREENLESS = (
+    ("offscreen", True, "offscreen"),
+    ("minimal", True, "minimal"),
+    ("offscreen:fontconfig", False, "offscreen"),
+    ("xcb;offscreen", False, "offscreen"),
+    ("nonsense;minimal", True, "minimal"),
+)
+
 
 class Peer:
     """A Wayland peer of one kind on a socket of its own, for a `with` block."""
@@ -252,6 +262,31 @@ class Environments(unittest.TestCase):
                     if not plugin:
                         argv = without_wayland_plugin(argv, folder)
                     self.check(display, Run(env, terminal, (), argv), what, (), gives, says)
+
+    def test_the_platforms_without_a_screen_say_so(self):
+        # Qt takes them and waits for keys that cannot come: the program
+        # says so on one line, and keeps them for what uses them.
+        with XDisplay(reset=False) as display:
+            for platform, with_x, taken in SCREENLESS:
+                with self.subTest(platform):
+                    env = self.environment("x" if with_x else None, display, None, platform)
+                    run = Run(env, False, ())
+                    try:
+                        ready = select.select([run.process.stderr], [], [], TIMEOUT)[0]
+                        self.assertTrue(ready, f"{platform}: nothing said in {TIMEOUT} s")
+                        line = run.process.stderr.readline().decode()  # its first
+                        # Qt's boxes: Qt's libraries mapped, nothing in the terminal.
+                        with open(f"/proc/{run.process.pid}/maps") as f:
+                            mapped = "libQt6Widgets" in f.read()
+                        alive = run.process.poll() is None
+                    finally:
+                        run.process.terminate()
+                        _, out, err = run.end()
+                    self.assertRegex(line, f"^boltomozg: QT_QPA_PLATFORM={taken} shows the "
+                                     "boxes on no screen", platform)
+                    self.assertTrue(mapped and alive, f"{platform}: {line}{err}")
+                    self.assertEqual(out, b"", platform)
+                    self.assertNotIn("boltomozg:", err, platform)
 
     def check(self, display, run, what, closed, gives, says):
         """That RUN gives what it should, says what it should, and ends with

@@ -8,6 +8,7 @@
 #include "terminalbox.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -35,8 +36,17 @@ const QTMODULE *QTBOXES() {
         GIVEQTARUNTIMEFOLDER();
     else
         module = nullptr;
-    if (module != nullptr)
+    if (module != nullptr) {
+        // Qt's platforms without a screen show nothing that a user could answer.
+        const std::string platform = std::getenv("QT_QPA_PLATFORM");
+        const std::string name = platform.substr(0, platform.find(':'));
+        if (name == "offscreen" || name == "minimal")
+            std::fprintf(stderr,
+                         "boltomozg: QT_QPA_PLATFORM=%s shows the boxes on no screen: nobody can "
+                         "see or answer them\n",
+                         name.c_str());
         module->START();
+    }
     // Qt has its own connection to the display now, or there is no Qt.
     CLOSEDISPLAYPROBE();
     // Never silent: where the boxes go when they are not Qt's, said once.
