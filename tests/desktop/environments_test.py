@@ -125,6 +125,17 @@ SCREENLESS = (
     ("nonsense;minimal", True, "minimal"),
 )
 
+# (what the lock file of a display that no server serves holds, whether the
+# program waits for a server to take connections there): it waits only for
+# a live X server, which may be starting or resetting.
+LOCKS = (
+    ("the number of a live process that is no X server", "live", False),
+    ("the number of a process that has ended", "ended", False),
+    ("no number", "garbage", False),
+    ("the number of a live process named as an X server", "X", True),
+)
+STRACE = shutil.which("strace") or "/usr/bin/strace"
+
 
 class Peer:
     """A Wayland peer of one kind on a socket of its own, for a `with` block."""
@@ -287,6 +298,52 @@ class Environments(unittest.TestCase):
                     self.assertTrue(mapped and alive, f"{platform}: {line}{err}")
                     self.assertEqual(out, b"", platform)
                     self.assertNotIn("boltomozg:", err, platform)
+
+    def test_a_stale_lock_makes_no_wait(self):
+        # The lock is /tmp/.X<N>-lock: here in a /tmp of the run's own (a
+        # private mount namespace). Each attempt to connect is seen in the
+        # trace: one round for a display that nobody serves, retries for
+        # one whose server is there.
+        number, lock = next(reserved_numbers())
+        self.addCleanup(lock.close)
+        for what, holds, waits in LOCKS:
+            with self.subTest(what), tempfile.TemporaryDirectory(
+                    dir=os.path.dirname(os.path.abspath(PROGRAM))) as folder:
+                private = os.path.join(folder, "tmp")
+                os.mkdir(private)
+                holder = None
+                if holds in ("live", "X"):
+                    name = "Xsleep" if holds == "X" else "sleep"
+                    sleeper = shutil.copy(shutil.which("sleep"), os.path.join(folder, name))
+                    holder = subprocess.Popen([sleeper, "1000"])
+                    self.addCleanup(holder.wait)
+                    self.addCleanup(holder.kill)
+                    contents = f"{holder.pid:10d}\n"
+                elif holds == "ended":
+                    ended = subprocess.Popen(["true"])
+                    ended.wait()
+                    contents = f"{ended.pid:10d}\n"
+                else:
+                    contents = "a lock\n"
+                with open(os.path.join(private, f".X{number}-lock"), "w") as f:
+                    f.write(contents)
+                log = os.path.join(folder, "strace.log")
+                argv = ["unshare", "--mount", "--propagation", "private",
+                        *([] if os.geteuid() == 0 else ["--map-root-user"]), "sh", "-c",
+                        'mount --bind "$0" /tmp && exec "$@"', private,
+                        STRACE, "-f", "-qq", "-e", "trace=connect", "-o", log, PROGRAM, "/?"]
+                env = self.environment("unserved", None, number, None)
+                self.check(None, Run(env, True, (), argv), what, (), TERMINAL,
+                           f"the display :{number} cannot be opened")
+                with open(log) as f:
+                    tries = [line for line in f if f"X11-unix/X{number}" in line]
+                # xcb tries the abstract socket and the file: two a round.
+                if waits:
+                    self.assertGreater(len(tries), 2, what)
+                else:
+                    self.assertLessEqual(len(tries), 2, f"{what}: {tries[:4]}")
+                if holder is not None:
+                    holder.kill()
 
     def check(self, display, run, what, closed, gives, says):
         """That RUN gives what it should, says what it should, and ends with

@@ -24,7 +24,7 @@ namespace {
 xcb_connection_t *PROBE = nullptr;
 
 // Whether a local X server holds the display: its lock file names a live
-// process. Such a server may refuse a connection for a moment while it
+// process that is an X server. Such a server may refuse a connection for a moment while it
 // resets (after its last client has left); a display that nobody serves
 // refuses it for good.
 bool SERVERRUNNING() {
@@ -42,7 +42,17 @@ bool SERVERRUNNING() {
     long pid = 0;
     const bool read = std::fscanf(lock, "%ld", &pid) == 1;
     std::fclose(lock);
-    return read && pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    if (!read || pid <= 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
+        return false;
+    // A live process, but an X server only by its name (Xorg, Xvfb,
+    // Xwayland...): a lock left behind may name a process that took the
+    // number of a server long gone.
+    std::FILE *command = std::fopen(("/proc/" + std::to_string(pid) + "/comm").c_str(), "re");
+    if (command == nullptr)
+        return true; // nothing tells otherwise
+    const int first = std::fgetc(command);
+    std::fclose(command);
+    return first == 'X';
 }
 
 // A connection to the display, or null where none opens. A request answered
