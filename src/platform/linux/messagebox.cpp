@@ -45,7 +45,7 @@ const QTMODULE *QTBOXES() {
                          "boltomozg: QT_QPA_PLATFORM=%s shows the boxes on no screen: nobody can "
                          "see or answer them\n",
                          name.c_str());
-        module->START();
+        module->START(REMOVEQTRUNTIMEFOLDER);
     }
     // Qt has its own connection to the display now, or there is no Qt.
     CLOSEDISPLAYPROBE();

@@ -16,6 +16,7 @@ namespace {
 QtMessageHandler QTSHANDLER = nullptr;
 // Whether a box has been put on the display yet.
 bool BOXSHOWN = false;
+void (*ATLOSTDISPLAY)() = nullptr;
 
 // Whether the connection to the display is gone. On X the connection says
 // so; Qt gives no access to its Wayland connection, whose loss it announces
@@ -40,6 +41,8 @@ void ONMESSAGE(QtMsgType TYPE, const QMessageLogContext &CONTEXT, const QString 
                        "to it\n",
                        stderr);
         std::fflush(nullptr);
+        if (ATLOSTDISPLAY != nullptr)
+            ATLOSTDISPLAY();
         std::_Exit(0);
     }
 }
@@ -72,6 +75,10 @@ class DESTROYWATCH : public QAbstractNativeEventFilter {
 
 void ENDRUNWHENDISPLAYLOST() {
     QTSHANDLER = qInstallMessageHandler(ONMESSAGE);
+}
+
+void CALLATLOSTDISPLAY(void (*ATEND)()) {
+    ATLOSTDISPLAY = ATEND;
 }
 
 void ENDWHENWINDOWDESTROYED(QDialog &BOX) {

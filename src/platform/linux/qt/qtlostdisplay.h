@@ -9,6 +9,10 @@ class QDialog;
 // after it says so: this is where it says so.
 void ENDRUNWHENDISPLAYLOST();
 
+// What a run that a lost display ends calls before it ends: the program's
+// own end is skipped, since Qt's cannot run on a broken connection.
+void CALLATLOSTDISPLAY(void (*ATEND)());
+
 // Makes BOX, about to be shown, end with result 0 when another client
 // destroys its window; on X any client can, and Qt would wait for the gone
 // window for ever.
