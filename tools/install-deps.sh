@@ -20,7 +20,8 @@ packages() {
     exe) echo cmake make python3 g++-mingw-w64-i686 ;;
     test) echo googletest clang-format flake8 shellcheck python3-pefile python3-xlib \
         wine wine32:i386 xvfb xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
-        valgrind strace desktop-file-utils sway wtype grim metacity ;;
+        valgrind strace desktop-file-utils sway wtype grim metacity \
+        at-spi2-core python3-pyatspi dbus-daemon ;;
     # xfwm4 frames the Linux box on X (dbus-daemon's dbus-run-session gives it
     # the session bus it reads its settings over) and sway on Wayland;
     # locales-all has ru_RU.UTF-8 for the Russian labels; fonts-wine has the

@@ -2,6 +2,7 @@
 
 #include "messagebox.h"
 #include "qtlostdisplay.h"
+#include "words.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -207,6 +209,14 @@ std::int32_t QTMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEX
     box.setTextFormat(Qt::PlainText); // never read as markup
     box.setText(QString::fromStdString(LPTEXT));
     box.setIcon(ICONOF(UTYPE));
+    // The icon's meaning for a screen reader, in the words of the terminal's
+    // boxes: Qt's icon is a picture with no name.
+    if (auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"))) {
+        const std::string_view word =
+            ICONWORD(WORDSOFLOCALE(QLocale().name().toStdString()), UTYPE);
+        icon->setAccessibleName(
+            QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
+    }
     QString taken, takenInEnglish;
     for (const std::int32_t result : results) {
         // The standard button lends its translated label. Every button gets
