@@ -70,8 +70,9 @@ class Metainfo(unittest.TestCase):
             self.assertRegex(texts["ru"], CYRILLIC, f"{tag}: Russian")
         self.assertEqual(self.root.findtext("name[@{http://www.w3.org/XML/1998/namespace}lang]"),
                          "Болтомозг")
-        image = self.root.find("screenshots/screenshot[@type='default']/image")
-        self.assertRegex(image.text, r"^https://\S+\.png$")
+        # No address that nothing publishes: the program has no site.
+        with open(METAINFO, encoding="utf-8") as f:
+            self.assertNotRegex(f.read(), r"\b(https?|ftp)://")
         self.assertEqual(self.root.find("content_rating").get("type"), "oars-1.1")
 
     def test_it_launches_the_entry_that_is_installed(self):
