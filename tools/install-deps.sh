@@ -23,7 +23,8 @@ packages() {
     # locales-all: the Wine boxes' Russian labels that the README's words are checked against.
     test) echo googletest clang-format clang-tidy eslint flake8 shellcheck python3-pefile python3-xlib \
         wine wine32:i386 xvfb xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
-        valgrind strace desktop-file-utils sway wtype grim metacity locales-all ;;
+        valgrind strace desktop-file-utils sway wtype grim metacity locales-all \
+        at-spi2-core python3-pyatspi dbus-daemon ;;
     # xfwm4 frames the Linux box on X (dbus-daemon's dbus-run-session gives it
     # the session bus it reads its settings over) and sway on Wayland;
     # locales-all has ru_RU.UTF-8 for the Russian labels; fonts-wine has the

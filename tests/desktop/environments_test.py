@@ -4,16 +4,24 @@ an X display, terminal boxes on a pseudo-terminal, or one line on standard
 error that says why nothing can be shown. A Qt platform named in
 QT_QPA_PLATFORM is used only where it surely starts; whatever the
 environment, with standard descriptors closed too, the run ends with exit
-code 0 and never aborts inside Qt.
+code 0 and never aborts inside Qt. A Wayland session counts only where a
+compositor answers on its socket and Qt has its platform plugin; a peer that
+closes, says nothing or says junk is no display, and the program never
+waits for one longer than its probe's deadline.
 
     environments_test.py PROGRAM
 """
+import glob
 import os
 import pty
+import select
+import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 from screen import Screen
@@ -63,6 +71,127 @@ CASES = (
     ("all three closed, no display", None, None, False, (0, 1, 2), LINE, None),
 )
 
+# A Wayland peer on the session's socket: "answers" the program's probe (the
+# display's sync, answered with the callback's done and its delete_id) and
+# then says nothing, "answers, then closes", "closes" at once, "says junk",
+# "says nothing"; None for no Wayland display at all.
+ANSWERS, ANSWERS_CLOSES, CLOSES, JUNK, SILENT = (
+    "answers", "answers, then closes", "closes", "says junk", "says nothing")
+PLATFORMS = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms"
+# What a run that shows nothing gives: exit code 0 and one line.
+ENDS = "no box, the stderr line"
+
+# (what, XDG_SESSION_TYPE, Wayland peer, Qt's Wayland plugin there, DISPLAY
+# names the X display, QT_QPA_PLATFORM, on a terminal, what it gives, what
+# its one line on standard error says or None).
+PEER_CASES = (
+    ("no Wayland plugin, X there", "wayland", ANSWERS, False, True, None, True, QT, None),
+    ("no Wayland plugin, X there, no terminal", "wayland", ANSWERS, False, True, None, False,
+     QT, None),
+    ("no Wayland plugin, no X", "wayland", ANSWERS, False, False, None, True, TERMINAL,
+     "Qt has no platform plugin for wayland"),
+    ("no Wayland plugin, no X, no terminal", "wayland", ANSWERS, False, False, None, False,
+     LINE, "Qt has no platform plugin for wayland, and there is no terminal"),
+    ("no Wayland plugin, wayland named", "wayland", ANSWERS, False, True, "wayland", True,
+     TERMINAL, "Qt has no platform plugin for wayland"),
+    ("no Wayland plugin, wayland then xcb named", None, ANSWERS, False, True, "wayland;xcb",
+     True, QT, None),
+    ("a peer that closes", "wayland", CLOSES, True, False, None, True, TERMINAL,
+     "cannot be opened"),
+    ("a peer that closes, X there", "wayland", CLOSES, True, True, None, True, QT, None),
+    ("a peer that closes, wayland named", None, CLOSES, True, False, "wayland", False, LINE,
+     "QT_QPA_PLATFORM=wayland"),
+    ("a peer that says junk", "wayland", JUNK, True, False, None, True, TERMINAL,
+     "cannot be opened"),
+    ("a peer that says junk, X there", "wayland", JUNK, True, True, None, True, QT, None),
+    ("a peer that says nothing", "wayland", SILENT, True, False, None, True, TERMINAL,
+     "cannot be opened"),
+    ("a peer that says nothing, X there", "wayland", SILENT, True, True, None, True, QT, None),
+    ("a peer that says nothing, no terminal", None, SILENT, True, False, None, False, LINE,
+     "cannot be opened, and there is no terminal"),
+    ("a peer gone after the probe", "wayland", ANSWERS_CLOSES, True, False, None, True, ENDS,
+     "the display went away as Qt connected"),
+    ("a peer gone after the probe, wayland named", None, ANSWERS_CLOSES, True, False,
+     "wayland", False, ENDS, "the display went away as Qt connected"),
+)
+
+# (QT_QPA_PLATFORM, DISPLAY names the X display, the platform that Qt is
+# given): the platforms without a screen, whose boxes nobody can see.
+SCREENLESS = (
+    ("offscreen", True, "offscreen"),
+    ("minimal", True, "minimal"),
+    ("offscreen:fontconfig", False, "offscreen"),
+    ("xcb;offscreen", False, "offscreen"),
+    ("nonsense;minimal", True, "minimal"),
+)
+
+# (what the lock file of a display that no server serves holds, whether the
+# program waits for a server to take connections there): it waits only for
+# a live X server, which may be starting or resetting.
+LOCKS = (
+    ("the number of a live process that is no X server", "live", False),
+    ("the number of a process that has ended", "ended", False),
+    ("no number", "garbage", False),
+    ("the number of a live process named as an X server", "X", True),
+)
+STRACE = shutil.which("strace") or "/usr/bin/strace"
+
+
+class Peer:
+    """A Wayland peer of one kind on a socket of its own, for a `with` block."""
+
+    def __init__(self, kind, path):
+        self.kind, self.path = kind, path
+        self.listener = socket.socket(socket.AF_UNIX)
+        self.listener.bind(path)
+        self.listener.listen()
+        self.stop, self.stopped = os.pipe()
+        self.connections = []
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        os.write(self.stopped, b"x")
+        self.thread.join(TIMEOUT)
+        for connection in self.connections + [self.listener]:
+            connection.close()
+        os.close(self.stop)
+        os.close(self.stopped)
+        os.unlink(self.path)
+
+    def serve(self):
+        while self.listener in select.select([self.listener, self.stop], [], [])[0]:
+            connection, _ = self.listener.accept()
+            self.connections.append(connection)
+            if self.kind == CLOSES:
+                connection.close()
+            elif self.kind == JUNK:
+                connection.sendall(b"HTTP/1.0 400 Bad Request\r\n\r\n" * 4)
+            elif self.kind in (ANSWERS, ANSWERS_CLOSES):
+                request = connection.recv(12)
+                if len(request) == 12:
+                    _, _, callback = struct.unpack("=III", request)
+                    connection.sendall(struct.pack("=6I", callback, 12 << 16, 1,
+                                                   1, 12 << 16 | 1, callback))
+                if self.kind == ANSWERS_CLOSES:
+                    connection.close()
+
+
+def without_wayland_plugin(argv, folder):
+    """ARGV in a mount namespace of its own where Qt's platform plugins are
+    those of the machine but Wayland's, as where qt6-wayland is not installed."""
+    plugins = os.path.join(folder, "platforms")
+    os.mkdir(plugins)
+    for plugin in glob.glob(os.path.join(PLATFORMS, "*.so")):
+        if "wayland" not in os.path.basename(plugin):
+            shutil.copy(plugin, plugins)  # a link would lead back under the mount
+    user = [] if os.geteuid() == 0 else ["--map-root-user"]
+    return ["unshare", "--mount", "--propagation", "private", *user, "sh", "-c",
+            'mount --bind "$0" "$1" && shift && exec "$@"', plugins, PLATFORMS, *argv]
+
 
 def closing(fds):
     def close():
@@ -75,10 +204,10 @@ class Run(Screen):
     """The program showing its About box, on a pseudo-terminal of its own or
     with standard input on /dev/null; standard error apart."""
 
-    def __init__(self, env, terminal, closed):
+    def __init__(self, env, terminal, closed, argv=(PROGRAM, "/?")):
         self.master, slave = pty.openpty() if terminal else (None, None)
         self.process = subprocess.Popen(
-            [PROGRAM, "/?"], stdin=slave if terminal else subprocess.DEVNULL,
+            list(argv), stdin=slave if terminal else subprocess.DEVNULL,
             stdout=slave if terminal else subprocess.PIPE, stderr=subprocess.PIPE, env=env,
             start_new_session=True, preexec_fn=closing(closed))
         if terminal:
@@ -132,35 +261,126 @@ class Environments(unittest.TestCase):
             for what, where, platform, terminal, closed, gives, says in CASES:
                 with self.subTest(what):
                     env = self.environment(where, display, unserved, platform)
-                    run = Run(env, terminal, closed)
+                    self.check(display, Run(env, terminal, closed), what, closed, gives, says)
+
+    def test_each_wayland_peer_and_plugin_gives_its_boxes_or_its_line(self):
+        peer_socket = os.path.join(self.runtime.name, "wayland-peer")
+        with XDisplay(reset=False) as display:
+            for what, session, kind, plugin, with_x, platform, terminal, gives, says \
+                    in PEER_CASES:
+                with self.subTest(what), Peer(kind, peer_socket), \
+                        tempfile.TemporaryDirectory() as folder:
+                    env = self.environment("x" if with_x else None, display, None, platform)
+                    env["WAYLAND_DISPLAY"] = "wayland-peer"
+                    if session is not None:
+                        env["XDG_SESSION_TYPE"] = session
+                    argv = [PROGRAM, "/?"]
+                    if not plugin:
+                        argv = without_wayland_plugin(argv, folder)
+                    self.check(display, Run(env, terminal, (), argv), what, (), gives, says)
+
+    def test_the_platforms_without_a_screen_say_so(self):
+        # Qt takes them and waits for keys that cannot come: the program
+        # says so on one line, and keeps them for what uses them.
+        with XDisplay(reset=False) as display:
+            for platform, with_x, taken in SCREENLESS:
+                with self.subTest(platform):
+                    env = self.environment("x" if with_x else None, display, None, platform)
+                    run = Run(env, False, ())
                     try:
-                        if gives == QT:
-                            display.next_window(set(), run.process, what, "^О программе$")
-                            # The closed ones were opened on /dev/null before
-                            # anything else could take their numbers.
-                            opened = [os.readlink(f"/proc/{run.process.pid}/fd/{fd}")
-                                      for fd in closed]
-                            display.xdotool("key", "Return")
-                        elif gives == TERMINAL:
-                            run.expect(ABOUT)
-                            run.press("\r")
-                    except BaseException:
-                        run.process.kill()
-                        raise
+                        ready = select.select([run.process.stderr], [], [], TIMEOUT)[0]
+                        self.assertTrue(ready, f"{platform}: nothing said in {TIMEOUT} s")
+                        line = run.process.stderr.readline().decode()  # its first
+                        # Qt's boxes: Qt's libraries mapped, nothing in the terminal.
+                        with open(f"/proc/{run.process.pid}/maps") as f:
+                            mapped = "libQt6Widgets" in f.read()
+                        alive = run.process.poll() is None
                     finally:
-                        code, out, err = run.end()
-                    self.assertEqual(code, 0, f"{what}: {err}")
-                    said = [line for line in err.splitlines() if line.startswith("boltomozg:")]
-                    if gives == QT:
-                        self.assertEqual(out, b"", what + ": nothing in the terminal")
-                        self.assertEqual(opened, ["/dev/null"] * len(closed), what)
-                    if says is None or 2 in closed:
-                        self.assertEqual(said, [], what)
-                    else:
-                        self.assertEqual(len(said), 1, f"{what}: {err!r}")
-                        self.assertIn(says, said[0], what)
-                    if gives == LINE:
-                        self.assertNotIn(ABOUT, out.decode(errors="replace"), what)
+                        run.process.terminate()
+                        _, out, err = run.end()
+                    self.assertRegex(line, f"^boltomozg: QT_QPA_PLATFORM={taken} shows the "
+                                     "boxes on no screen", platform)
+                    self.assertTrue(mapped and alive, f"{platform}: {line}{err}")
+                    self.assertEqual(out, b"", platform)
+                    self.assertNotIn("boltomozg:", err, platform)
+
+    def test_a_stale_lock_makes_no_wait(self):
+        # The lock is /tmp/.X<N>-lock: here in a /tmp of the run's own (a
+        # private mount namespace). Each attempt to connect is seen in the
+        # trace: one round for a display that nobody serves, retries for
+        # one whose server is there.
+        number, held = unserved_number()
+        for holding in held:
+            self.addCleanup(holding.close)
+        for what, holds, waits in LOCKS:
+            with self.subTest(what), tempfile.TemporaryDirectory(
+                    dir=os.path.dirname(os.path.abspath(PROGRAM))) as folder:
+                private = os.path.join(folder, "tmp")
+                os.mkdir(private)
+                holder = None
+                if holds in ("live", "X"):
+                    name = "Xsleep" if holds == "X" else "sleep"
+                    sleeper = shutil.copy(shutil.which("sleep"), os.path.join(folder, name))
+                    holder = subprocess.Popen([sleeper, "1000"])
+                    self.addCleanup(holder.wait)
+                    self.addCleanup(holder.kill)
+                    contents = f"{holder.pid:10d}\n"
+                elif holds == "ended":
+                    ended = subprocess.Popen(["true"])
+                    ended.wait()
+                    contents = f"{ended.pid:10d}\n"
+                else:
+                    contents = "a lock\n"
+                with open(os.path.join(private, f".X{number}-lock"), "w") as f:
+                    f.write(contents)
+                log = os.path.join(folder, "strace.log")
+                argv = ["unshare", "--mount", "--propagation", "private",
+                        *([] if os.geteuid() == 0 else ["--map-root-user"]), "sh", "-c",
+                        'mount --bind "$0" /tmp && exec "$@"', private,
+                        STRACE, "-f", "-qq", "-e", "trace=connect", "-o", log, PROGRAM, "/?"]
+                env = self.environment("unserved", None, number, None)
+                self.check(None, Run(env, True, (), argv), what, (), TERMINAL,
+                           f"the display :{number} cannot be opened")
+                with open(log) as f:
+                    tries = [line for line in f if f"X11-unix/X{number}" in line]
+                # xcb tries the abstract socket and the file: two a round.
+                if waits:
+                    self.assertGreater(len(tries), 2, what)
+                else:
+                    self.assertLessEqual(len(tries), 2, f"{what}: {tries[:4]}")
+                if holder is not None:
+                    holder.kill()
+
+    def check(self, display, run, what, closed, gives, says):
+        """That RUN gives what it should, says what it should, and ends with
+        exit code 0 before the deadline."""
+        try:
+            if gives == QT:
+                display.next_window(set(), run.process, what, "^О программе$")
+                # The closed ones were opened on /dev/null before
+                # anything else could take their numbers.
+                opened = [os.readlink(f"/proc/{run.process.pid}/fd/{fd}") for fd in closed]
+                display.xdotool("key", "Return")
+            elif gives == TERMINAL:
+                run.expect(ABOUT)
+                run.press("\r")
+        except BaseException:
+            run.process.kill()
+            raise
+        finally:
+            code, out, err = run.end()
+        self.assertEqual(code, 0, f"{what}: {err}")
+        said = [line for line in err.splitlines() if line.startswith("boltomozg:")]
+        if gives == QT:
+            self.assertEqual(out, b"", what + ": nothing in the terminal")
+            self.assertEqual(opened, ["/dev/null"] * len(closed), what)
+        if says is None or 2 in closed:
+            self.assertEqual(said, [], what)
+        else:
+            self.assertEqual(len(said), 1, f"{what}: {err!r}")
+            self.assertIn(says, said[0], what)
+        if gives in (LINE, ENDS):
+            self.assertNotIn(ABOUT, out.decode(errors="replace"), what)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""`make install` into a staging folder: the program, its desktop entry and icons."""
+"""`make install` into a staging folder: the program, its desktop entry and
+icons, its manual in English and in Russian where man finds each."""
 import os
 import struct
 import subprocess
@@ -42,6 +43,14 @@ class Install(unittest.TestCase):
                 width, height, depth, colour = struct.unpack(">IIBB", head[16:26])
                 self.assertEqual((width, height), (size, size), icon)
                 self.assertEqual((depth, colour), (8, 6), "8-bit RGBA: it has an alpha channel")
+
+            # man's own lookup, by the language asked for.
+            manuals = os.path.join(root, "share/man")
+            for language, page in (("en", "man6/boltomozg.6"), ("ru", "ru/man6/boltomozg.6")):
+                found = subprocess.run(["man", "-L", language, "-w", "boltomozg"],
+                                       env=dict(os.environ, MANPATH=manuals),
+                                       capture_output=True, text=True)
+                self.assertEqual(found.stdout.strip(), os.path.join(manuals, page), found.stderr)
 
 
 if __name__ == "__main__":

@@ -4,12 +4,16 @@ opens nothing for writing, creates or changes no file, writes only to its
 terminal, opens no socket, and touches nothing in its home or working folder,
 both of them fresh folders made for the run. With Qt boxes on an X display:
 it creates or changes no file either, even where it has no run-time folder
-of its own (for which Qt would make one)."""
+of its own (for which Qt would make one); and as a user with no usable
+run-time folder or home, the private folder that it makes for Qt is gone
+after every way out: the last box answered, the display lost, a signal."""
+import glob
 import os
 import pty
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -167,6 +171,32 @@ def longest_conversation(path):
             for box, button in ct.longest(table)]
 
 
+# A user without a run-time folder of its own: (what, HOME, XDG_RUNTIME_DIR,
+# whether the program makes a folder of its own for Qt), HOME "0700" and
+# "0755" folders of the user's own, "foreign" a 0700 folder of another
+# user's. A private home serves as the folder.
+UNUSABLE = (
+    ("HOME unset", None, None, True),
+    ("HOME open to others", "0755", None, True),
+    ("HOME private", "0700", None, False),
+    ("HOME private, XDG_RUNTIME_DIR another user's", "0700", "foreign", False),
+    ("HOME open to others, XDG_RUNTIME_DIR another user's", "0755", "foreign", True),
+)
+# How the run ends: Enter on the About box, the display's server ending
+# under it, or a signal sent to it.
+WAYS_OUT = ("the box answered", "the display lost", signal.SIGTERM, signal.SIGHUP)
+NOBODY = 65534
+
+
+def traced_pid(tracer):
+    """The program that strace started: strace's one child."""
+    children = []
+    for task in glob.glob(f"/proc/{tracer.pid}/task/*/children"):
+        with open(task) as f:
+            children += f.read().split()
+    return int(children[0])
+
+
 class NothingPersisted(unittest.TestCase):
     def run_program(self, args, boxes):
         traced = Traced([PROGRAM, *args])
@@ -226,6 +256,72 @@ class NothingPersisted(unittest.TestCase):
                     self.assertEqual(os.listdir(home), [])
                     self.assertNotIn(b"QStandardPaths", err)
                     self.assertEqual(out, b"")
+
+    def test_a_user_without_a_run_time_folder_leaves_none_behind(self):
+        # The program and its module where the user can run them.
+        with tempfile.TemporaryDirectory() as folder:
+            os.chmod(folder, 0o755)
+            program = shutil.copy(PROGRAM, folder)
+            shutil.copy(os.path.join(os.path.dirname(PROGRAM), "libboltomozg-qt.so"), folder)
+            for what, home, runtime, makes in UNUSABLE:
+                for way in WAYS_OUT:
+                    with self.subTest(what, way=str(way)), XDisplay(reset=False) as display:
+                        self.run_as_nobody(program, display, home, runtime, makes, way)
+
+    def run_as_nobody(self, program, display, home, runtime, makes, way):
+        with tempfile.TemporaryDirectory() as folder:
+            os.chmod(folder, 0o755)
+            temporary, log = os.path.join(folder, "tmp"), os.path.join(folder, "strace.log")
+            os.mkdir(temporary)
+            os.chmod(temporary, 0o1777)
+            env = {k: v for k, v in display.env.items()
+                   if k not in ("XDG_RUNTIME_DIR", "HOME", "TMPDIR")}
+            env["TMPDIR"] = temporary
+            if home is not None:
+                env["HOME"] = os.path.join(folder, "home")
+                os.mkdir(env["HOME"], int(home, 8))
+                os.chown(env["HOME"], NOBODY, NOBODY)
+            if runtime == "foreign":
+                env["XDG_RUNTIME_DIR"] = os.path.join(folder, "root's")
+                os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
+            before = sorted(os.listdir(temporary)), sorted(os.listdir(folder))
+            tracer = subprocess.Popen(
+                [STRACE, "-f", "-qq", "-o", log, "-e", "trace=%file",
+                 "setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+                 program, "/?"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE)
+            try:
+                display.next_window(set(), tracer, "the About box", "^О программе$")
+                if way == "the box answered":
+                    display.xdotool("key", "Return")
+                elif way == "the display lost":
+                    display._stop()
+                else:
+                    os.kill(traced_pid(tracer), way)
+                out, err = tracer.communicate(timeout=TIMEOUT)
+            finally:
+                tracer.kill()
+            with open(log, encoding="utf-8", errors="replace") as trace:
+                trace = trace.read()
+            self.assertIn("libQt6Widgets", trace, "the boxes were not Qt's")
+            # The temporary folder, the home and their neighbours as they were.
+            self.assertEqual((sorted(os.listdir(temporary)), sorted(os.listdir(folder))),
+                             (before[0], sorted(before[1] + ["strace.log"])), err)
+            if home is not None:
+                self.assertEqual(os.listdir(env["HOME"]), [], err)
+            # What it made was the run's folder, and it took it away again.
+            made = re.findall(r'mkdir\("([^"]*)", 0700\) = 0', trace)
+            removed = re.findall(r'rmdir\("([^"]*)"(?:\)| <unfinished \.\.\.>)', trace)
+            self.assertEqual(len(made), 1 if makes else 0, made)
+            for folder in made:
+                self.assertTrue(folder.startswith(temporary + "/boltomozg-"), made)
+                self.assertIn(folder, removed, "made and left")
+            self.assertNotIn(b"QStandardPaths", err)
+            self.assertEqual(out, b"")
+            # Ended by the signal, as it would be without the folder; strace
+            # ends by its program's signal too.
+            self.assertEqual(tracer.returncode, -way if isinstance(way, signal.Signals) else 0,
+                             err)
 
     def test_the_checks_see_what_a_program_leaves_behind(self):
         # A program that does each forbidden thing once; the checks must see

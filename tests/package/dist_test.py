@@ -37,6 +37,7 @@ FILES = {
     "usr/share/doc/boltomozg/changelog.Debian.gz",
     "usr/share/doc/boltomozg/copyright",
     "usr/share/man/man6/boltomozg.6.gz",
+    "usr/share/man/ru/man6/boltomozg.6.gz",
     "usr/share/metainfo/io.github.boltomozg.boltomozg.metainfo.xml",
 } | {f"usr/share/icons/hicolor/{s}x{s}/apps/boltomozg.png" for s in SIZES}
 # A build started from make must not join that make's job server.

@@ -70,8 +70,9 @@ class Metainfo(unittest.TestCase):
             self.assertRegex(texts["ru"], CYRILLIC, f"{tag}: Russian")
         self.assertEqual(self.root.findtext("name[@{http://www.w3.org/XML/1998/namespace}lang]"),
                          "Болтомозг")
-        image = self.root.find("screenshots/screenshot[@type='default']/image")
-        self.assertRegex(image.text, r"^https://\S+\.png$")
+        # No address that nothing publishes: the program has no site.
+        with open(METAINFO, encoding="utf-8") as f:
+            self.assertNotRegex(f.read(), r"\b(https?|ftp)://")
         self.assertEqual(self.root.find("content_rating").get("type"), "oars-1.1")
 
     def test_it_launches_the_entry_that_is_installed(self):
@@ -92,6 +93,24 @@ class Manual(unittest.TestCase):
         for words in ("/?, /help", "Desktop boxes", "Terminal boxes", "Enter", "Esc",
                       "0 The conversation", "217 The program failed", "“Error”"):
             self.assertIn(words, text)
+
+    def test_the_russian_one_renders_and_names_the_same_things(self):
+        pages = {}
+        for language, path in (("en", "boltomozg.6"), ("ru", "ru/boltomozg.6")):
+            # Wide, so that no name is broken at a line's end.
+            page = run("man", "--warnings", "-l", os.path.join(RES, path),
+                       env=dict(os.environ, MANWIDTH="1000", LC_ALL="C.UTF-8"))
+            self.assertEqual((page.returncode, page.stderr), (0, ""), language)
+            pages[language] = page.stdout
+        self.assertEqual(re.findall(r"^[А-ЯЁ][А-ЯЁ ]+$", pages["ru"], re.M),
+                         ["ИМЯ", "СИНТАКСИС", "ОПИСАНИЕ", "ПАРАМЕТРЫ", "КЛАВИШИ",
+                          "КОД ЗАВЕРШЕНИЯ", "ОКРУЖЕНИЕ"])
+        # The same options, keys, codes and variables.
+        names = r"/\?|/help|\b(?:[A-Z][A-Z_]{2,}|Ctrl\+\w|Enter|Esc|Tab|0|217)\b"
+        for language, page in pages.items():
+            body = re.sub(r"^\S.*$", "", page, flags=re.M)  # no headings
+            pages[language] = sorted(set(re.findall(names, body)))
+        self.assertEqual(pages["ru"], pages["en"])
 
 
 if __name__ == "__main__":

@@ -42,8 +42,8 @@ class Version(unittest.TestCase):
         metainfo = ElementTree.parse(os.path.join(
             SOURCE, "res/io.github.boltomozg.boltomozg.metainfo.xml")).getroot()
         newest = metainfo.find("releases/release")
-        manual = re.search(r'^\.TH BOLTOMOZG 6 (\S+) "Boltomozg (\S+)"', read("res/boltomozg.6"),
-                           re.M)
+        manual, russian = (re.search(r'^\.TH BOLTOMOZG 6 (\S+) "Boltomozg (\S+)"', read(page), re.M)
+                           for page in ("res/boltomozg.6", "res/ru/boltomozg.6"))
         date = time.strftime("%Y-%m-%d", time.gmtime(int(changelog("Timestamp"))))
         for what, found, wanted in (
                 ("ProductVersion", strings["ProductVersion"], ".".join(numbers[:2])),
@@ -53,7 +53,9 @@ class Version(unittest.TestCase):
                 ("the AppStream release", newest.get("version"), release),
                 ("the AppStream release's date", newest.get("date"), date),
                 ("the manual's version", manual[2], release),
-                ("the manual's date", manual[1], date)):
+                ("the manual's date", manual[1], date),
+                ("the Russian manual's version", russian[2], release),
+                ("the Russian manual's date", russian[1], date)):
             self.assertEqual(found, wanted, what)
 
 

@@ -120,6 +120,11 @@ class QtModule(unittest.TestCase):
             ("a program, not a library", no_library, "cannot dynamically load"),
             ("a library without the module's table", no_table, "has no BOLTOMOZGQTMODULE"),
             ("Qt not installed", no_qt, "libQt6Widgetz.so.6"),
+            # The loader maps the segments that the headers describe: a file
+            # cut short must not be handed to it.
+            ("cut short, as head -c 20000 leaves it", module[:20000], "is cut short"),
+            ("cut short by half", module[:len(module) // 2], "is cut short"),
+            ("cut short within its headers", module[:100], "is cut short"),
         )
         with XDisplay() as display:
             for what, contents, why in cases:

@@ -418,6 +418,32 @@ class TerminalBoxes(unittest.TestCase):
         self.assertEqual(t.wait(), -signal.SIGINT)
         self.assertEqual(t.final_mode, t.mode_before)
 
+    def test_the_answer_stays_inside_the_window(self):
+        # The answer's echo follows the hint where the line has room for it,
+        # and takes a line of its own where it has not, at every width.
+        for columns in (80, 40, 33, 30, 24):
+            with self.subTest(columns=columns):
+                t = self.terminal(columns=columns)
+                box = t.expect("N/2) ") + "N/2) "
+                t.press("y")
+                before = t.expect("-> Yes\r\n")
+                last = box.split("\r\n")[-1]
+                fits = width(last) + width("-> Yes") <= columns
+                self.assertEqual(before, "" if fits else "\r\n", last)
+                for line in t.output.split("\r\n"):
+                    self.assertLessEqual(width(line), columns, line)
+                t.process.kill()
+                t.wait()
+
+    def test_after_ctrl_c_the_shell_starts_a_line_of_its_own(self):
+        for key, ends in (("\x03", signal.SIGINT), ("\x1c", signal.SIGQUIT)):
+            with self.subTest(signal=ends.name):
+                t = self.terminal(controlling=True)
+                t.expect("N/2) ")
+                t.press(key)
+                self.assertEqual(t.expect("\r\n"), "", "the line after the hint")
+                self.assertEqual(t.wait(), -ends)
+
     def test_every_fatal_signal_puts_the_terminal_back(self):
         fatal = [
             signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGILL, signal.SIGTRAP,

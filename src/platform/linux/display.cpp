@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -22,7 +24,7 @@ namespace {
 xcb_connection_t *PROBE = nullptr;
 
 // Whether a local X server holds the display: its lock file names a live
-// process. Such a server may refuse a connection for a moment while it
+// process that is an X server. Such a server may refuse a connection for a moment while it
 // resets (after its last client has left); a display that nobody serves
 // refuses it for good.
 bool SERVERRUNNING() {
@@ -40,7 +42,17 @@ bool SERVERRUNNING() {
     long pid = 0;
     const bool read = std::fscanf(lock, "%ld", &pid) == 1;
     std::fclose(lock);
-    return read && pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    if (!read || pid <= 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
+        return false;
+    // A live process, but an X server only by its name (Xorg, Xvfb,
+    // Xwayland...): a lock left behind may name a process that took the
+    // number of a server long gone.
+    std::FILE *command = std::fopen(("/proc/" + std::to_string(pid) + "/comm").c_str(), "re");
+    if (command == nullptr)
+        return true; // nothing tells otherwise
+    const int first = std::fgetc(command);
+    std::fclose(command);
+    return first == 'X';
 }
 
 // A connection to the display, or null where none opens. A request answered
@@ -79,11 +91,46 @@ std::string WAYLANDSOCKET() {
     return path;
 }
 
-// Whether a Wayland compositor takes a connection on that socket, found by
-// connecting to it as a client does, without Qt. Where it does, Qt is given
-// the socket by its path, which holds even when XDG_RUNTIME_DIR changes
-// before Qt starts (runtimefolder.h).
+// The connection to the Wayland display that answered the probe, handed to
+// Qt (WAYLAND_SOCKET) once Qt is to use it; -1 where there is none.
+int WAYLANDPROBE = -1;
+
+// Whether the peer on FD is a Wayland compositor: it answers the display's
+// sync request (object 1, opcode 0, a new callback 2) with the callback's
+// done event and then the display's delete_id event for the callback, both
+// within the deadline. A peer that closes, answers something else or never
+// answers is no compositor.
+bool WAYLANDANSWERS(int FD) {
+    using namespace std::chrono;
+    const std::uint32_t sync[] = {1, 12u << 16 | 0u, 2};
+    if (send(FD, sync, sizeof sync, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof sync))
+        return false;
+    // done: callback 2, opcode 0, a serial; delete_id: display 1, opcode 1, id 2.
+    std::uint32_t answer[6] = {};
+    auto *bytes = reinterpret_cast<char *>(answer);
+    std::size_t got = 0;
+    const auto deadline = steady_clock::now() + seconds(5);
+    while (got < sizeof answer) {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        pollfd waiting = {FD, POLLIN, 0};
+        if (left <= 0 || poll(&waiting, 1, static_cast<int>(left)) <= 0)
+            return false;
+        const ssize_t read = recv(FD, bytes + got, sizeof answer - got, 0);
+        if (read <= 0)
+            return false;
+        got += static_cast<std::size_t>(read);
+    }
+    return answer[0] == 2 && answer[1] == (12u << 16 | 0u) && answer[3] == 1 &&
+           answer[4] == (12u << 16 | 1u) && answer[5] == 2;
+}
+
+// Whether a Wayland compositor serves that socket, found by a round trip as
+// a client makes it, without Qt. Its connection is kept for Qt: a
+// compositor that answered is the one that Qt talks to, with no second
+// connection that could find it gone.
 bool WAYLANDOPENS() {
+    if (WAYLANDPROBE >= 0)
+        return true;
     const std::string path = WAYLANDSOCKET();
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
@@ -93,12 +140,13 @@ bool WAYLANDOPENS() {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    const bool connected =
-        connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    if (connected)
-        setenv("WAYLAND_DISPLAY", path.c_str(), 1);
-    return connected;
+    if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        !WAYLANDANSWERS(fd)) {
+        close(fd);
+        return false;
+    }
+    WAYLANDPROBE = fd;
+    return true;
 }
 
 bool SET(const char *NAME) {
@@ -106,28 +154,39 @@ bool SET(const char *NAME) {
     return value != nullptr && *value != '\0';
 }
 
-// Whether Qt's platform NAME can start here. Qt aborts the process when the
-// platform that it is told to use cannot start, so a platform is taken only
-// where it can be checked or needs nothing.
-bool PLATFORMSTARTS(const std::string &NAME) {
+// Whether Qt's platform NAME can start here: its display answers and Qt has
+// its plugin (HASPLUGIN). Qt aborts the process when the platform that it is
+// told to use cannot start, so a platform is taken only where it can be
+// checked or needs nothing.
+bool PLATFORMSTARTS(const std::string &NAME, const QTPLUGINCHECK &HASPLUGIN) {
     if (NAME == "offscreen" || NAME == "minimal")
-        return true;
+        return HASPLUGIN(NAME);
     if (NAME == "wayland")
-        return WAYLANDOPENS();
+        return WAYLANDOPENS() && HASPLUGIN(NAME);
     if (NAME == "xcb") {
         const char *display = std::getenv("DISPLAY");
         if (display == nullptr || *display == '\0')
             return false;
         if (PROBE == nullptr)
             PROBE = CONNECTTODISPLAY();
-        return PROBE != nullptr;
+        return PROBE != nullptr && HASPLUGIN(NAME);
     }
     return false; // eglfs, linuxfb, vnc, ...: nothing tells without Qt whether they start
 }
 
+// QT_QPA_PLATFORM set to the platform chosen, which Qt then tries alone; a
+// Wayland display gets the probe's connection.
+void CHOOSE(const std::string &ENTRY) {
+    setenv("QT_QPA_PLATFORM", ENTRY.c_str(), 1);
+    if (ENTRY.substr(0, ENTRY.find(':')) == "wayland" && WAYLANDPROBE >= 0) {
+        setenv("WAYLAND_SOCKET", std::to_string(WAYLANDPROBE).c_str(), 1);
+        WAYLANDPROBE = -1; // Qt's now
+    }
+}
+
 } // namespace
 
-bool QTDISPLAYAVAILABLE(std::string &WHY) {
+bool QTDISPLAYAVAILABLE(std::string &WHY, const QTPLUGINCHECK &HASPLUGIN) {
     const char *platforms = std::getenv("QT_QPA_PLATFORM");
     if (platforms != nullptr && *platforms != '\0') {
         // Qt's list: platforms separated by ';', each with its options after ':'.
@@ -137,14 +196,14 @@ bool QTDISPLAYAVAILABLE(std::string &WHY) {
             if (end == std::string::npos)
                 end = list.size();
             const std::string entry = list.substr(start, end - start);
-            if (PLATFORMSTARTS(entry.substr(0, entry.find(':')))) {
-                // Qt is given the one that starts, and tries no other.
-                setenv("QT_QPA_PLATFORM", entry.c_str(), 1);
+            if (PLATFORMSTARTS(entry.substr(0, entry.find(':')), HASPLUGIN)) {
+                CHOOSE(entry);
                 return true;
             }
             start = end + 1;
         }
-        WHY = "no Qt platform of QT_QPA_PLATFORM=" + list + " can start here";
+        if (WHY.empty())
+            WHY = "no Qt platform of QT_QPA_PLATFORM=" + list + " can start here";
         return false;
     }
     // The desktop session's own kind of display first, as Qt would choose,
@@ -157,8 +216,8 @@ bool QTDISPLAYAVAILABLE(std::string &WHY) {
         const char *variable = wayland ? "WAYLAND_DISPLAY" : "DISPLAY";
         if (!SET(variable))
             continue;
-        if (PLATFORMSTARTS(platform)) {
-            setenv("QT_QPA_PLATFORM", platform, 1);
+        if (PLATFORMSTARTS(platform, HASPLUGIN)) {
+            CHOOSE(platform);
             WHY.clear();
             return true;
         }
@@ -173,5 +232,9 @@ void CLOSEDISPLAYPROBE() {
     if (PROBE != nullptr) {
         xcb_disconnect(PROBE);
         PROBE = nullptr;
+    }
+    if (WAYLANDPROBE >= 0) {
+        close(WAYLANDPROBE);
+        WAYLANDPROBE = -1;
     }
 }

@@ -8,6 +8,7 @@
 #include "terminalbox.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -15,12 +16,37 @@ namespace {
 const QTMODULE *QTBOXES() {
     std::string why;
     const QTMODULE *module = nullptr;
-    if (QTDISPLAYAVAILABLE(why)) {
+    bool loaded = false;
+    // The module is loaded for the first display that answers, and asked
+    // whether Qt has that display's plugin.
+    const auto hasplugin = [&](const std::string &NAME) {
+        if (!loaded) {
+            loaded = true;
+            module = LOADQTMODULE(why);
+        }
+        if (module == nullptr)
+            return false;
+        if (module->HASPLATFORM(NAME.c_str()))
+            return true;
+        if (why.empty())
+            why = "Qt has no platform plugin for " + NAME;
+        return false;
+    };
+    if (QTDISPLAYAVAILABLE(why, hasplugin))
         GIVEQTARUNTIMEFOLDER();
-        module = LOADQTMODULE(why);
+    else
+        module = nullptr;
+    if (module != nullptr) {
+        // Qt's platforms without a screen show nothing that a user could answer.
+        const std::string platform = std::getenv("QT_QPA_PLATFORM");
+        const std::string name = platform.substr(0, platform.find(':'));
+        if (name == "offscreen" || name == "minimal")
+            std::fprintf(stderr,
+                         "boltomozg: QT_QPA_PLATFORM=%s shows the boxes on no screen: nobody can "
+                         "see or answer them\n",
+                         name.c_str());
+        module->START(REMOVEQTRUNTIMEFOLDER);
     }
-    if (module != nullptr)
-        module->START();
     // Qt has its own connection to the display now, or there is no Qt.
     CLOSEDISPLAYPROBE();
     // Never silent: where the boxes go when they are not Qt's, said once.

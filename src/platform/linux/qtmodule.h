@@ -8,9 +8,12 @@
 
 // What the module gives the program: one table, found by its name.
 struct QTMODULE {
+    // Whether Qt has the platform plugin NAME ("xcb", "wayland") and it loads.
+    bool (*HASPLATFORM)(const char *NAME);
     // Makes Qt's application object, and with it Qt's own connection to the
-    // display.
-    void (*START)();
+    // display. ATEND is called where the module ends the process itself (a
+    // lost display), as the process's end would call it.
+    void (*START)(void (*ATEND)());
     // As MESSAGEBOX.
     std::int32_t (*MESSAGEBOX)(const char *LPCAPTION, const char *LPTEXT, std::uint32_t UTYPE);
 };

@@ -1,5 +1,6 @@
 #include "runtimefolder.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <pwd.h>
 #include <string>
@@ -20,16 +21,53 @@ std::string VARIABLE(const char *NAME) {
     return value != nullptr ? value : "";
 }
 
-// The one Qt makes when it has none: "runtime-" and the user's name, in the
-// temporary folder.
-std::string QTSOWN() {
+std::string TEMPORARY() {
     std::string temporary = VARIABLE("TMPDIR");
     while (temporary.size() > 1 && temporary.back() == '/')
         temporary.pop_back();
-    if (temporary.empty())
-        temporary = "/tmp";
+    return temporary.empty() ? "/tmp" : temporary;
+}
+
+// The one Qt makes when it has none: "runtime-" and the user's name, in the
+// temporary folder.
+std::string QTSOWN() {
     const passwd *user = getpwuid(geteuid());
-    return temporary + "/runtime-" + (user != nullptr ? user->pw_name : "");
+    return TEMPORARY() + "/runtime-" + (user != nullptr ? user->pw_name : "");
+}
+
+// The folder made for the run, there while MADEIT says so.
+char MADE[4096] = {};
+volatile std::sig_atomic_t MADEIT = 0;
+
+// The signals whose default action ends the process.
+const int ENDING[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,
+                      SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,
+                      SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGSTKFLT, SIGPWR};
+
+// The folder removed, then the signal's own action: a fault comes again
+// when the handler returns, a signal sent is sent again (held until then).
+extern "C" void ONENDING(int SIGNAL, siginfo_t *INFO, void *) {
+    REMOVEQTRUNTIMEFOLDER();
+    signal(SIGNAL, SIG_DFL);
+    const bool fault =
+        (SIGNAL == SIGSEGV || SIGNAL == SIGBUS || SIGNAL == SIGFPE || SIGNAL == SIGILL) &&
+        INFO != nullptr && INFO->si_code > 0;
+    if (!fault)
+        raise(SIGNAL);
+}
+
+void REMOVEDWITHTHERUN() {
+    std::atexit(REMOVEQTRUNTIMEFOLDER);
+    struct sigaction action = {};
+    action.sa_sigaction = ONENDING;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : ENDING) {
+        struct sigaction previous = {};
+        // A signal ignored before stays ignored (nohup).
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL)
+            sigaction(signal, &action, nullptr);
+    }
 }
 
 } // namespace
@@ -44,4 +82,24 @@ void GIVEQTARUNTIMEFOLDER() {
             return;
         }
     }
+    const std::string pattern = TEMPORARY() + "/boltomozg-XXXXXX";
+    if (pattern.size() >= sizeof MADE)
+        return; // Qt makes its own, as it would without the program's help
+    pattern.copy(MADE, pattern.size());
+    REMOVEDWITHTHERUN();
+    // Made and noted with the signals held, so that none comes between.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int signal : ENDING)
+        sigaddset(&ending, signal);
+    sigprocmask(SIG_BLOCK, &ending, &before);
+    MADEIT = mkdtemp(MADE) != nullptr;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (MADEIT)
+        setenv("XDG_RUNTIME_DIR", MADE, 1);
+}
+
+void REMOVEQTRUNTIMEFOLDER() {
+    if (MADEIT && rmdir(MADE) == 0)
+        MADEIT = 0;
 }

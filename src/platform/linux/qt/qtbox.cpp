@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -153,10 +154,11 @@ QApplication &QTAPPLICATION() {
     static char *argv[] = {name, nullptr};
     static QApplication *application = [] {
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        // A display lost while Qt connects to it ends the run as well.
+        ENDRUNWHENDISPLAYLOST();
         auto *made = new QApplication(argc, argv);
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/boltomozg/boltomozg.png")));
         QApplication::setStyle(new BUTTONSINORDER(QApplication::style()->name()));
-        ENDRUNWHENDISPLAYLOST();
         return made;
     }();
     return *application;
@@ -174,6 +176,13 @@ std::int32_t QTMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEX
     box.setText(QString::fromStdString(LPTEXT));
     box.setIcon(ICONOF(UTYPE));
     const BOXWORDS &spoken = SPOKEN();
+    // The icon's meaning for a screen reader, in the words of the terminal's
+    // boxes: Qt's icon is a picture with no name.
+    if (auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"))) {
+        const std::string_view word = ICONWORD(spoken, UTYPE);
+        icon->setAccessibleName(
+            QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
+    }
     for (const std::int32_t result : results) {
         // The labels and their letter keys from the table of words. Every
         // button gets the same role, so that no desktop's layout reorders them.

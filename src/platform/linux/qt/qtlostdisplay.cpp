@@ -14,21 +14,35 @@
 namespace {
 
 QtMessageHandler QTSHANDLER = nullptr;
+// Whether a box has been put on the display yet.
+bool BOXSHOWN = false;
+void (*ATLOSTDISPLAY)() = nullptr;
 
 // Whether the connection to the display is gone. On X the connection says
 // so; Qt gives no access to its Wayland connection, whose loss it announces
-// with this message.
+// with this message, while it starts too (before it names its platform).
 bool DISPLAYLOST(const QString &MESSAGE) {
-    if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-        return x11->connection() != nullptr && xcb_connection_has_error(x11->connection()) != 0;
-    return QGuiApplication::platformName() == QLatin1String("wayland") &&
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 != nullptr && x11->connection() != nullptr &&
+               xcb_connection_has_error(x11->connection()) != 0;
+    }
+    return qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("wayland")) &&
            MESSAGE.startsWith(QLatin1String("The Wayland connection "));
 }
 
 void ONMESSAGE(QtMsgType TYPE, const QMessageLogContext &CONTEXT, const QString &MESSAGE) {
     QTSHANDLER(TYPE, CONTEXT, MESSAGE);
     if (TYPE != QtDebugMsg && TYPE != QtInfoMsg && DISPLAYLOST(MESSAGE)) {
+        // Lost before the first box: the display answered the program's probe
+        // and went away as Qt connected; nothing was shown.
+        if (!BOXSHOWN)
+            std::fputs("boltomozg: no box can be shown: the display went away as Qt connected "
+                       "to it\n",
+                       stderr);
         std::fflush(nullptr);
+        if (ATLOSTDISPLAY != nullptr)
+            ATLOSTDISPLAY();
         std::_Exit(0);
     }
 }
@@ -63,7 +77,12 @@ void ENDRUNWHENDISPLAYLOST() {
     QTSHANDLER = qInstallMessageHandler(ONMESSAGE);
 }
 
+void CALLATLOSTDISPLAY(void (*ATEND)()) {
+    ATLOSTDISPLAY = ATEND;
+}
+
 void ENDWHENWINDOWDESTROYED(QDialog &BOX) {
+    BOXSHOWN = true;
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     auto *watch = new DESTROYWATCH(BOX);

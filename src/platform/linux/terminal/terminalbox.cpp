@@ -56,6 +56,12 @@ bool HANDLED[NSIG];
 extern "C" void ONFATAL(int SIGNAL, siginfo_t *INFO, void *) {
     const int saved = errno;
     RESTOREMODE();
+    // The keyboard's own ends (Ctrl+C, Ctrl+\): the shell's prompt comes
+    // next, on a line of its own rather than after the hint.
+    if (SIGNAL == SIGINT || SIGNAL == SIGQUIT) {
+        const char newline = '\n';
+        [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, &newline, 1);
+    }
     sigaction(SIGNAL, &PREVIOUS[SIGNAL], nullptr);
     // A fault of the program's own comes again when its instruction runs
     // again, once this returns; a signal sent is sent again. Either way the
@@ -287,8 +293,14 @@ std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string 
     if (buttons.empty() || !TERMINALAVAILABLE())
         return 0;
     const auto say = [&](std::string_view TEXT) { return WRITTEN(charset.ENCODED(TEXT)); };
+    // Where the cursor stands after the box, and the width it was drawn to.
+    std::size_t column = 0, drawnwidth = 0;
     const auto draw = [&] {
-        return say(PROMPT(LPCAPTION, LPTEXT, UTYPE, buttons, language, charset, TERMINALWIDTH()));
+        drawnwidth = TERMINALWIDTH();
+        const std::string box =
+            PROMPT(LPCAPTION, LPTEXT, UTYPE, buttons, language, charset, drawnwidth);
+        column = TEXTWIDTH(std::string_view(box).substr(box.rfind('\n') + 1));
+        return say(box);
     };
     KEYREADER reader(TERMINALBYTE, charset.EIGHTBIT());
     // Keys pressed before the box was there answer nothing.
@@ -319,7 +331,11 @@ std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string 
             break;
         }
         if (const TERMINALBUTTON *button = PRESSEDBY(key, buttons, UTYPE)) {
-            say("-> " + button->LABEL + "\n");
+            // The answer after the hint where it fits, on a line of its own
+            // otherwise: the terminal would break it anywhere.
+            const std::string echo = "-> " + button->LABEL;
+            const bool fits = column + TEXTWIDTH(charset.SHOWN(echo)) <= drawnwidth;
+            say((fits ? "" : "\n") + echo + "\n");
             return button->RESULT;
         }
         say("\a"); // a key that presses nothing

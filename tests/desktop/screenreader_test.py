@@ -1,0 +1,146 @@
+#!/usr/bin/python3
+"""The Qt boxes as a screen reader hears them over AT-SPI, once the desktop's
+accessibility bus says that a screen reader runs (org.a11y.Status, as a
+screen reader sets it; no variable of the program's): an alert named by the
+caption, the text, the icon named by its meaning in the words of the
+terminal's boxes, the buttons in order, the first the default and focused.
+Runs itself on a session bus of its own (dbus-run-session).
+
+    screenreader_test.py SHOWBOX WORDS
+"""
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+SHOWBOX, WORDS = sys.argv[1:3] if len(sys.argv) > 2 else (
+    "build/linux/tests/desktop/showbox", "src/words")
+del sys.argv[1:3]
+TIMEOUT = 30
+CAPTION, TEXT = "Болтомозг", "Вы хакер?"
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+RESULTS = {0: ["OK"], 1: ["OK", "Cancel"], 2: ["Abort", "Retry", "Ignore"], 4: ["Yes", "No"]}
+ICONS = {0x10: "stop", 0x20: "question", 0x30: "exclamation", 0x40: "information"}
+# (the box's style word, LANG): every style word of the program in English,
+# each icon in Russian.
+BOXES = [(style, "C.UTF-8") for style in (
+    0x10, 0x11, 0x12, 0x14, 0x21, 0x22, 0x24, 0x30, 0x34, 0x40, 0x41, 0x42, 0x44)] + [
+    (style, "ru_RU.UTF-8") for style in (0x12, 0x24, 0x34, 0x41)]
+
+
+def words(language):
+    with open(os.path.join(WORDS, f"{language}.tsv"), encoding="utf-8") as f:
+        return dict(line.rstrip("\n").split("\t") for line in f
+                    if line.strip() and not line.startswith("#"))
+
+
+class ScreenReader(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi, Gio, GLib
+        cls.Atspi, cls.GLib = Atspi, GLib
+        cls.launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"],
+                                        stdin=subprocess.DEVNULL)
+        cls.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        deadline = time.monotonic() + TIMEOUT
+        while not cls.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus", "NameHasOwner", "(s)", ("org.a11y.Bus",))[0]:
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"no accessibility bus within {TIMEOUT} s")
+            time.sleep(0.01)  # polling the bus for the launcher's name
+        # What a screen reader says when it starts.
+        for name in ("IsEnabled", "ScreenReaderEnabled"):
+            cls.call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                     "(ssv)", ("org.a11y.Status", name, GLib.Variant("b", True)))
+
+    @classmethod
+    def call(cls, service, path, interface, method, signature, args):
+        return cls.bus.call_sync(service, path, interface, method,
+                                 cls.GLib.Variant(signature, args), None, 0, -1, None).unpack()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.launcher.terminate()
+        cls.launcher.wait(TIMEOUT)
+
+    def alert(self, program):
+        """The alert of the program's application, once it is shown."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            self.assertIsNone(program.poll(), "the box ended")
+            desktop = self.Atspi.get_desktop(0)
+            for i in range(desktop.get_child_count()):
+                application = desktop.get_child_at_index(i)
+                if application is None or application.get_name() != "boltomozg":
+                    continue
+                # Read afresh: nothing here dispatches the events that would
+                # keep a cached part up to date.
+                application.set_cache_mask(self.Atspi.Cache.NONE)
+                application.clear_cache()
+                for j in range(application.get_child_count()):
+                    child = application.get_child_at_index(j)
+                    # Whole once it is on screen with a button focused.
+                    if child is not None and child.get_role() == self.Atspi.Role.ALERT and \
+                            child.get_state_set().contains(self.Atspi.StateType.SHOWING) and \
+                            any(p.get_role() == self.Atspi.Role.PUSH_BUTTON and
+                                p.get_state_set().contains(self.Atspi.StateType.FOCUSED)
+                                for p in self.everything(child)):
+                        return child
+            time.sleep(0.02)  # polling the registry for the new application
+        raise AssertionError(f"no alert over AT-SPI within {TIMEOUT} s")
+
+    def everything(self, accessible):
+        yield accessible
+        for i in range(accessible.get_child_count()):
+            yield from self.everything(accessible.get_child_at_index(i))
+
+    def test_each_box_tells_what_it_is(self):
+        from xdisplay import XDisplay
+        english = words("en")
+        with XDisplay(reset=False) as display:
+            for style, lang in BOXES:
+                with self.subTest(style=hex(style), LANG=lang):
+                    said = words("ru" if lang.startswith("ru") else "en")
+                    env = {k: v for k, v in display.env.items()
+                           if k != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
+                    env.update(LANG=lang, LANGUAGE="", LC_ALL="")
+                    program = subprocess.Popen([SHOWBOX, CAPTION, TEXT, hex(style)], env=env,
+                                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                               stderr=subprocess.PIPE)
+                    try:
+                        alert = self.alert(program)
+                        caption = alert.get_name()
+                        parts = list(self.everything(alert))
+                        roles = self.Atspi.Role
+                        images = [p.get_name() for p in parts if p.get_role() == roles.IMAGE]
+                        labels = [p.get_name() for p in parts if p.get_role() == roles.LABEL]
+                        buttons = [(p.get_name(), p.get_state_set()) for p in parts
+                                   if p.get_role() == roles.PUSH_BUTTON]
+                    finally:
+                        program.kill()
+                        program.communicate(timeout=TIMEOUT)
+                    self.assertEqual(caption, CAPTION)
+                    self.assertEqual(labels, [TEXT])
+                    self.assertEqual(images, [said[ICONS[style & 0xF0]]])
+                    names = [name for name, _ in buttons]
+                    expected = RESULTS[style & 0x0F]
+                    if lang.startswith("ru"):
+                        self.assertEqual(len(names), len(expected), names)
+                    else:
+                        self.assertEqual(names, [english[e].replace("&", "") for e in expected])
+                    for i, (name, states) in enumerate(buttons):
+                        for state in (self.Atspi.StateType.IS_DEFAULT,
+                                      self.Atspi.StateType.FOCUSED):
+                            self.assertEqual(states.contains(state), i == 0, f"{name}: {state}")
+
+
+if __name__ == "__main__":
+    if os.environ.get("BOLTOMOZG_OWN_BUS") != "1":
+        # A session bus of its own, for the accessibility bus and the boxes.
+        os.environ["BOLTOMOZG_OWN_BUS"] = "1"
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, __file__,
+                                       SHOWBOX, WORDS, *sys.argv[1:]])
+    unittest.main()
