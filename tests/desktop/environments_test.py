@@ -339,6 +339,9 @@ class Environments(unittest.TestCase):
                         'mount --bind "$0" /tmp && exec "$@"', private,
                         STRACE, "-f", "-qq", "-e", "trace=connect", "-o", log, PROGRAM, "/?"]
                 env = self.environment("unserved", None, number, None)
+                # A sanitized build's leak check stops the threads with
+                # ptrace, which strace holds already.
+                env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
                 self.check(None, Run(env, True, (), argv), what, (), TERMINAL,
                            f"the display :{number} cannot be opened")
                 with open(log) as f:

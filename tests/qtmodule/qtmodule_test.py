@@ -12,6 +12,7 @@ shows Qt boxes.
 import os
 import pty
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -38,6 +39,20 @@ def qt_mapped(pid):
     with open(f"/proc/{pid}/maps") as f:
         paths = {line.split(maxsplit=5)[-1].strip() for line in f if "/" in line}
     return sorted(p for p in paths if "libQt" in p or "libboltomozg-qt" in p)
+
+
+def mapped_end(elf):
+    """Where the last of the segments that the loader maps ends in the file
+    (a 64-bit ELF file's PT_LOAD headers); what lies after it, such as debug
+    information, the loader never reads."""
+    phoff, = struct.unpack_from("<Q", elf, 0x20)
+    phentsize, phnum = struct.unpack_from("<HH", elf, 0x36)
+    ends = []
+    for i in range(phnum):
+        kind, _, offset, _, _, filesz = struct.unpack_from("<IIQQQQ", elf, phoff + i * phentsize)
+        if kind == 1:  # PT_LOAD
+            ends.append(offset + filesz)
+    return max(ends)
 
 
 def needed(library):
@@ -123,7 +138,8 @@ class QtModule(unittest.TestCase):
             # The loader maps the segments that the headers describe: a file
             # cut short must not be handed to it.
             ("cut short, as head -c 20000 leaves it", module[:20000], "is cut short"),
-            ("cut short by half", module[:len(module) // 2], "is cut short"),
+            ("cut short half way through what is mapped",
+             module[:mapped_end(module) // 2], "is cut short"),
             ("cut short within its headers", module[:100], "is cut short"),
         )
         with XDisplay() as display:
