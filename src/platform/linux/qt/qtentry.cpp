@@ -4,9 +4,15 @@
 #include "qtmodule.h"
 #include "qtplatforms.h"
 
+#include <csignal>
+
 extern "C" const QTMODULE BOLTOMOZGQTMODULE = {
     QTHASPLATFORM,
     [](void (*ATEND)()) {
+        // A display that goes away under a write: the write fails, and the
+        // lost connection ends the run as an end of file read does, rather
+        // than SIGPIPE ending the process.
+        std::signal(SIGPIPE, SIG_IGN);
         CALLATLOSTDISPLAY(ATEND);
         QTAPPLICATION();
     },
