@@ -120,9 +120,10 @@ class WaylandBoxes(unittest.TestCase):
                 for key in keys:
                     session.key(key)
             try:
-                self.assertEqual(program.wait(TIMEOUT), 0)
+                code = program.wait(TIMEOUT)
             except subprocess.TimeoutExpired:
                 self.fail(f"the program went on after {plan[-1][0]}")
+            self.assertEqual(code, 0, program.stderr.read().decode(errors="replace"))
         finally:
             if program.poll() is None:
                 program.kill()
