@@ -334,10 +334,18 @@ class Environments(unittest.TestCase):
                 with open(os.path.join(private, f".X{number}-lock"), "w") as f:
                     f.write(contents)
                 log = os.path.join(folder, "strace.log")
+                # The program's folder is seen through the private /tmp too,
+                # so that a build folder under /tmp stays reachable.
+                programs = os.path.dirname(os.path.abspath(PROGRAM))
+                os.mkdir(os.path.join(private, "program"))
+                seen = "/tmp/program"
                 argv = ["unshare", "--mount", "--propagation", "private",
                         *([] if os.geteuid() == 0 else ["--map-root-user"]), "sh", "-c",
-                        'mount --bind "$0" /tmp && exec "$@"', private,
-                        STRACE, "-f", "-qq", "-e", "trace=connect", "-o", log, PROGRAM, "/?"]
+                        'mount --bind "$1" "$0/program" && mount --rbind "$0" /tmp && '
+                        'shift && exec "$@"', private, programs,
+                        STRACE, "-f", "-qq", "-e", "trace=connect",
+                        "-o", os.path.join(seen, os.path.relpath(log, programs)),
+                        os.path.join(seen, os.path.basename(PROGRAM)), "/?"]
                 env = self.environment("unserved", None, number, None)
                 # A sanitized build's leak check stops the threads with
                 # ptrace, which strace holds already.
