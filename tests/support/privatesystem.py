@@ -1,6 +1,6 @@
 """A command run in a private view of this machine: in a mount namespace of
-its own, the system's folders are overlaid by a memory file system and /tmp
-is an empty one, so that whatever it installs, writes or removes there (dpkg's
+its own, the system's folders and /tmp are overlaid by memory file systems,
+so that whatever it installs, writes or removes there (dpkg's
 database, apt's logs and caches, the files of a package) is gone when it ends
 and the machine itself never sees it. Needs root, for the namespace.
 
@@ -46,7 +46,16 @@ def enter(scratch):
         os.makedirs(work)
         mount("-t", "overlay", "-o", f"lowerdir={folder},upperdir={upper},workdir={work}",
               "boltomozg-private", folder)
-    mount("-t", "tmpfs", "-o", "mode=1777", "boltomozg-private", "/tmp")
+    # /tmp overlaid too, not replaced, so that a checkout under /tmp stays
+    # seen; its layers on a memory file system outside it, which the
+    # overlay must not overlap.
+    mount("-t", "tmpfs", "-o", "mode=0700", "boltomozg-private", "/dev/shm")
+    os.makedirs("/dev/shm/tmp/upper")
+    os.makedirs("/dev/shm/tmp/work")
+    os.chmod("/dev/shm/tmp/upper", 0o1777)
+    mount("-t", "overlay", "-o",
+          "lowerdir=/tmp,upperdir=/dev/shm/tmp/upper,workdir=/dev/shm/tmp/work",
+          "boltomozg-private", "/tmp")
 
 
 if __name__ == "__main__":
