@@ -20,10 +20,11 @@ packages() {
     run) echo g++ cmake make pkgconf python3 qt6-base-dev qt6-wayland \
         libxcb1-dev ;;
     exe) echo cmake make python3 g++-mingw-w64-i686 ;;
-    # locales-all: the Wine boxes' Russian labels that the README's words are checked against.
+    # locales-all: the Wine boxes' Russian labels that the README's words are checked against;
+    # locales: the sources that the terminal's tests build their locales from.
     test) echo googletest clang-format clang-tidy eslint flake8 shellcheck python3-pefile python3-xlib \
         wine wine32:i386 xvfb xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
-        valgrind strace desktop-file-utils sway wtype grim metacity locales-all \
+        valgrind strace desktop-file-utils sway wtype grim metacity locales locales-all \
         at-spi2-core python3-pyatspi dbus-daemon ;;
     # xfwm4 frames the Linux box on X (dbus-daemon's dbus-run-session gives it
     # the session bus it reads its settings over) and sway on Wayland;
@@ -34,9 +35,10 @@ packages() {
     bench) echo zenity xvfb xdotool python3-xlib python3-pefile wine wine32:i386 ;;
     # reprotest builds each release file twice, varying what it can without a
     # chroot: faketime (time), disorderfs (file order), locales-all (locale);
+    # the package's own check builds locales from the locales package's sources;
     # diffoscope shows a difference, unzip lets it look into the zip.
     dist) echo build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db \
-        reprotest diffoscope-minimal faketime disorderfs locales-all unzip ;;
+        reprotest diffoscope-minimal faketime disorderfs locales locales-all unzip ;;
     web) echo cmake make python3 emscripten nodejs chromium python3-websocket dpkg-dev \
         firefox-esr webkit2gtk-driver xvfb locales-all ;;
     *)

@@ -99,7 +99,6 @@ class ScreenReader(unittest.TestCase):
 
     def test_each_box_tells_what_it_is(self):
         from xdisplay import XDisplay
-        english = words("en")
         with XDisplay(reset=False) as display:
             for style, lang in BOXES:
                 with self.subTest(style=hex(style), LANG=lang):
@@ -126,11 +125,8 @@ class ScreenReader(unittest.TestCase):
                     self.assertEqual(labels, [TEXT])
                     self.assertEqual(images, [said[ICONS[style & 0xF0]]])
                     names = [name for name, _ in buttons]
-                    expected = RESULTS[style & 0x0F]
-                    if lang.startswith("ru"):
-                        self.assertEqual(len(names), len(expected), names)
-                    else:
-                        self.assertEqual(names, [english[e].replace("&", "") for e in expected])
+                    self.assertEqual(names, [said[e].replace("&", "")
+                                             for e in RESULTS[style & 0x0F]])
                     for i, (name, states) in enumerate(buttons):
                         for state in (self.Atspi.StateType.IS_DEFAULT,
                                       self.Atspi.StateType.FOCUSED):

@@ -41,8 +41,10 @@ def version_string(key):
 
 
 def without_display():
-    return {k: v for k, v in os.environ.items()
-            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    """The environment with no display, in a UTF-8 locale that every system has."""
+    return dict({k: v for k, v in os.environ.items()
+                 if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")
+                 and not k.startswith("LC_")}, LANG="C.UTF-8")
 
 
 def maps(pid):

@@ -16,6 +16,7 @@ import unicodedata
 import unittest
 
 import conversation_table as ct
+import locales
 from screen import Screen
 
 PROGRAM = os.environ.get("BOLTOMOZG", "build/linux/boltomozg")
@@ -82,13 +83,22 @@ def wrapped(text, columns):
     return "\n".join(lines)
 
 
-def prompt(entry, language="en", columns=80):
+def prompt(entry, language="en", columns=80, caption=CAPTION):
     """A box of the table as the terminal must show it, up to the cursor."""
     labels, hint = BUTTONS[(language, entry.style & 0x0F)]
     buttons = "  ".join([f"[{labels[0]}]"] + labels[1:])
-    text = (f"=== {CAPTION} ===\n{ICONS[(language, entry.style & 0xF0)]}\n{entry.text}\n"
+    text = (f"=== {caption} ===\n{ICONS[(language, entry.style & 0xF0)]}\n{entry.text}\n"
             f"{buttons}   {hint} ")
     return "\r\n" + wrapped(text, columns).replace("\n", "\r\n")
+
+
+def transliterated(text, codeset, encoding):
+    """Text as glibc's iconv writes it in a charset without Cyrillic, read
+    back: Russian in Latin letters."""
+    done = subprocess.run(["iconv", "-f", "UTF-8", "-t", f"{codeset}//TRANSLIT"],
+                          input=text.encode(), capture_output=True, env={"LC_ALL": "C"},
+                          check=True)
+    return done.stdout.decode(encoding)
 
 
 def no_core_files():
@@ -167,10 +177,17 @@ class TerminalBoxes(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.table = ct.load(TABLE)
+        # The Russian locales, and a Latin one, as a system with them has them.
+        cls.locales = locales.Locales(locales.RUSSIAN + [("de_DE", "de_DE", "ISO-8859-1")])
 
-    def terminal(self, *args, **options):
-        """A Terminal, closed after the test whatever happens."""
-        t = Terminal(*args, **options)
+    @classmethod
+    def tearDownClass(cls):
+        cls.locales.close()
+
+    def terminal(self, *args, env=None, **options):
+        """A Terminal with the test's locales, closed after the test whatever
+        happens."""
+        t = Terminal(*args, env={**self.locales.env, **(env or {})}, **options)
         self.addCleanup(t.close)
         return t
 
@@ -229,15 +246,15 @@ class TerminalBoxes(unittest.TestCase):
     def test_the_language_is_the_locale_of_messages(self):
         cases = [
             ({"LANG": "ru_RU.UTF-8"}, "ru"),
-            ({"LANG": "ru"}, "ru"),
-            ({"LANG": "ru_UA.UTF-8@euro"}, "ru"),
-            ({"LANG": "en_US.UTF-8", "LC_MESSAGES": "ru_RU.UTF-8"}, "ru"),
+            ({"LANG": "ru", "LC_CTYPE": "C.UTF-8"}, "ru"),
+            ({"LANG": "ru_UA.UTF-8@euro", "LC_CTYPE": "C.UTF-8"}, "ru"),
+            ({"LANG": "C.UTF-8", "LC_MESSAGES": "ru_RU.UTF-8"}, "ru"),
             ({"LC_ALL": "C.UTF-8", "LC_MESSAGES": "ru_RU.UTF-8"}, "en"),
             ({"LC_ALL": "", "LC_MESSAGES": "ru_RU.UTF-8"}, "ru"),
             ({"LANG": "ru_RU.UTF-8", "LC_MESSAGES": "C"}, "en"),
-            ({"LANG": "ru_RU.UTF-8", "LC_ALL": "POSIX"}, "en"),
-            ({"LANG": "rue_UA.UTF-8"}, "en"),
-            ({"LANG": "de_DE.UTF-8"}, "en"),
+            ({"LANG": "ru_RU.UTF-8", "LC_MESSAGES": "POSIX"}, "en"),
+            ({"LANG": "rue_UA.UTF-8", "LC_CTYPE": "C.UTF-8"}, "en"),
+            ({"LANG": "de_DE.UTF-8", "LC_CTYPE": "C.UTF-8"}, "en"),
         ]
         for env, language in cases:
             with self.subTest(env=env):
@@ -328,17 +345,18 @@ class TerminalBoxes(unittest.TestCase):
                 t.expect(prompt(self.table["B01"], columns=expected))
 
     def test_8_bit_charsets(self):
-        # The bytes are read back in the locale's charset; what it lacks is
-        # transliterated (KOI8-R has no …), what it has is kept.
+        # The bytes are read back in the charset of the locale the system
+        # has; what it lacks is transliterated (KOI8-R has no …), what it
+        # has is kept.
         ari = self.table["B02"]
         cases = [
             ({"LANG": "ru_RU.KOI8-R"}, "koi8_r", "И всё-таки..."),
             ({"LANG": "ru_RU.koi8r"}, "koi8_r", "И всё-таки..."),
             ({"LANG": "ru_RU.CP1251"}, "cp1251", "И всё-таки…"),
             ({"LANG": "ru_RU.UTF-8", "LC_CTYPE": "ru_RU.CP1251"}, "cp1251", "И всё-таки…"),
-            ({"LANG": "ru_RU"}, "utf-8", "И всё-таки…"),
+            ({"LANG": "ru_RU"}, "iso8859_5", "И всё-таки..."),
+            ({"LC_ALL": "ru_RU.ISO-8859-5"}, "iso8859_5", "И всё-таки..."),
             ({"LANG": "ru_RU.utf8"}, "utf-8", "И всё-таки…"),
-            ({"LANG": "ru_RU.NO-SUCH-CHARSET"}, "utf-8", "И всё-таки…"),
         ]
         for env, encoding, text in cases:
             with self.subTest(env=env):
@@ -349,6 +367,36 @@ class TerminalBoxes(unittest.TestCase):
                 t.expect(prompt(ct.Entry(ari.name, ari.style, text, ari.next), "ru"))
                 t.press("п")
                 t.expect("-> Пропустить\r\n")
+
+    def test_a_charset_without_russian_letters(self):
+        # The C locale's ASCII, a locale that the system lacks (the C locale
+        # then, whatever its name says) and a Latin one: the conversation in Latin letters, the
+        # box's words in English, whose letters can be typed, and one line
+        # that says so.
+        notice = ("boltomozg: the terminal's charset {} has no Russian letters: the "
+                  "conversation is shown in Latin letters\r\n")
+        cases = [
+            ({"LANG": "C"}, "ANSI_X3.4-1968", "ascii"),
+            ({"LANG": "ru_RU.UTF-8", "LC_ALL": "POSIX"}, "ANSI_X3.4-1968", "ascii"),
+            ({"LANG": "ru_XX.KOI8-R"}, "ANSI_X3.4-1968", "ascii"),  # Russian, but no system's
+            ({"LANG": "de_DE"}, "ISO-8859-1", "latin_1"),
+        ]
+        for env, codeset, encoding in cases:
+            with self.subTest(env=env):
+                t = self.terminal(env=env, encoding=encoding)
+                caption = transliterated(CAPTION, codeset, encoding)
+                for name, key, button in (("B01", "n", "No"), ("B02", "i", "Ignore")):
+                    entry = self.table[name]
+                    shown = ct.Entry(entry.name, entry.style,
+                                     transliterated(entry.text, codeset, encoding), entry.next)
+                    if name == "B01":
+                        self.assertEqual(t.expect(prompt(shown, caption=caption)).lstrip("\r\n"),
+                                         notice.format(codeset))
+                    else:
+                        self.assertEqual(t.expect(prompt(shown, caption=caption)), "")
+                    t.press(key)
+                    t.expect(f"-> {button}\r\n")
+                self.assertRegex(caption, r"^[ -~]+$")
 
     def test_keys_typed_before_a_box_answer_nothing(self):
         # Typed before the program ran, and a second Enter in the same write

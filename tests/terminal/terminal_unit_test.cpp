@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -258,7 +259,7 @@ TEST(TerminalKeys, EightBitCharsetsAreReadInTheirCharset) {
     EXPECT_EQ(TERMINALCHARSET("EUC-JP").EIGHTBIT(), nullptr); // two bytes a character
 }
 
-TEST(TerminalLocale, LanguageAndCharsetFromTheLocaleName) {
+TEST(TerminalLocale, LanguageFromTheLocaleName) {
     const std::pair<const char *, const char *> languages[] = {
         {"ru", "ru"},   {"ru_RU.UTF-8", "ru"}, {"ru_UA.KOI8-U", "ru"},
         {"ru@x", "ru"}, {"rue_UA", "en"},      {"C", "en"},
@@ -266,30 +267,61 @@ TEST(TerminalLocale, LanguageAndCharsetFromTheLocaleName) {
     };
     for (const auto &[locale, language] : languages)
         EXPECT_EQ(WORDSOFLOCALE(locale).TAG, language) << locale;
-    const std::pair<const char *, const char *> charsets[] = {
-        {"ru_RU.KOI8-R", "KOI8-R"},
-        {"ru_RU.CP1251@x", "CP1251"},
-        {"ru_RU.UTF-8", ""},
-        {"ru_RU.utf8", ""},
-        {"ru_RU", ""},
-        {"C", ""},
-        {"", ""},
+}
+
+// The charset is the one of the locale the system has, not the one a name
+// claims: a locale it lacks is the C locale.
+TEST(TerminalLocale, CharsetFromTheLocaleThatIsSet) {
+    const char *before = std::getenv("LC_ALL");
+    const std::string saved = before != nullptr ? before : "";
+    const std::pair<const char *, const char *> cases[] = {
+        {"C", "ANSI_X3.4-1968"},
+        {"POSIX", "ANSI_X3.4-1968"},
+        {"C.UTF-8", "UTF-8"},
+        {"xx_NOWHERE.KOI8-R", "ANSI_X3.4-1968"},
+        {"xx_NOWHERE.UTF-8", "ANSI_X3.4-1968"},
     };
-    for (const auto &[locale, charset] : charsets)
-        EXPECT_EQ(CHARSETOF(locale), charset) << locale;
+    for (const auto &[locale, codeset] : cases) {
+        setenv("LC_ALL", locale, 1);
+        EXPECT_EQ(TERMINALCODESET(), codeset) << locale;
+    }
+    if (before != nullptr)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 TEST(TerminalLocale, TextInEightBitCharsets) {
-    const TERMINALCHARSET koi8("KOI8-R"), cp1251("CP1251"), utf8(""), unknown("NO-SUCH");
+    const TERMINALCHARSET koi8("KOI8-R"), cp1251("CP1251"), ascii("ANSI_X3.4-1968"),
+        latin1("ISO-8859-1"), utf8("UTF-8"), unnamed(""), unknown("NO-SUCH");
     EXPECT_EQ(koi8.SHOWN("«Ура…» – да"), "<<Ура...>> - да");
     EXPECT_EQ(koi8.ENCODED("Да…"), "\xE4\xC1...");
     EXPECT_EQ(cp1251.SHOWN("«Ура…» – да"), "«Ура…» – да");
     EXPECT_EQ(cp1251.ENCODED("Да…"), "\xC4\xE0\x85");
     EXPECT_EQ(koi8.SHOWN("漢 x"), "? x"); // neither in the charset nor transliterated
-    for (const TERMINALCHARSET *same : {&utf8, &unknown}) {
+    // Without Cyrillic: Russian in Latin letters.
+    EXPECT_EQ(ascii.SHOWN("«Съешь щи», — да…"), "<<S``esh` shhi>>, -- da...");
+    EXPECT_EQ(latin1.ENCODED("«Да»"), "\xAB"
+                                      "Da\xBB");
+    for (const TERMINALCHARSET *same : {&utf8, &unnamed, &unknown}) {
         EXPECT_EQ(same->SHOWN("«漢»"), "«漢»");
         EXPECT_EQ(same->ENCODED("«漢»"), "«漢»");
     }
+}
+
+TEST(TerminalLocale, WhetherACharsetWritesAText) {
+    const TERMINALCHARSET koi8("KOI8-R"), iso5("ISO-8859-5"), ascii("ANSI_X3.4-1968"),
+        latin1("ISO-8859-1"), eucjp("EUC-JP"), utf8("UTF-8");
+    const std::string russian = "Ёлки, Ъ — Щ";
+    EXPECT_TRUE(koi8.WRITES("Ёлки, Ъ"));
+    EXPECT_FALSE(koi8.WRITES(russian)); // no dash
+    EXPECT_TRUE(iso5.WRITES("Ёлки, Ъ"));
+    EXPECT_TRUE(eucjp.WRITES("Ёлки, Ъ")); // Cyrillic in two bytes a letter
+    EXPECT_FALSE(ascii.WRITES("Да"));
+    EXPECT_FALSE(latin1.WRITES("«Да»"));
+    EXPECT_TRUE(latin1.WRITES("«Yes»"));
+    EXPECT_TRUE(utf8.WRITES(russian + "漢"));
+    EXPECT_TRUE(ascii.WRITES(""));
 }
 
 const BOXWORDS &EN = WORDSOF("en");

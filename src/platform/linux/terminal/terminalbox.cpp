@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <poll.h>
 #include <string_view>
@@ -279,6 +280,29 @@ std::string PROMPT(const std::string &LPCAPTION, // NOLINT(bugprone-easily-swapp
     return std::string("\n").append(WRAPPED(CHARSET.SHOWN(box), WIDTH));
 }
 
+// The Russian letters, which the conversation is written in.
+constexpr std::string_view RUSSIAN =
+    "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+
+// The words of the user's language where the terminal's charset has their
+// letters, English otherwise: a label's letter key has to be typed there.
+// A charset without Cyrillic shows the conversation in Latin letters, as
+// iconv transliterates it; said once, before the first box.
+const BOXWORDS &WORDSWRITTEN(const TERMINALCHARSET &CHARSET, const std::string &NAME) {
+    if (!CHARSET.WRITES(RUSSIAN))
+        std::fprintf(stderr,
+                     "boltomozg: the terminal's charset %s has no Russian letters: the "
+                     "conversation is shown in Latin letters\n",
+                     NAME.c_str());
+    const BOXWORDS &named = WORDSOFLOCALE(LOCALENAME("LC_MESSAGES"));
+    std::string words(named.KEYS);
+    for (const std::string_view word : named.LABELS)
+        words += word;
+    for (const std::string_view word : named.ICONS)
+        words += word;
+    return CHARSET.WRITES(words) ? named : WORDSOF("en");
+}
+
 } // namespace
 
 bool TERMINALAVAILABLE() {
@@ -287,10 +311,13 @@ bool TERMINALAVAILABLE() {
 
 std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
                                 std::uint32_t UTYPE) {
-    static const BOXWORDS &language = WORDSOFLOCALE(LOCALENAME("LC_MESSAGES"));
-    static const TERMINALCHARSET charset(CHARSETOF(LOCALENAME("LC_CTYPE")));
+    if (!TERMINALAVAILABLE())
+        return 0;
+    static const std::string codeset = TERMINALCODESET();
+    static const TERMINALCHARSET charset(codeset);
+    static const BOXWORDS &language = WORDSWRITTEN(charset, codeset);
     const std::vector<TERMINALBUTTON> buttons = TERMINALBUTTONS(UTYPE, language);
-    if (buttons.empty() || !TERMINALAVAILABLE())
+    if (buttons.empty())
         return 0;
     const auto say = [&](std::string_view TEXT) { return WRITTEN(charset.ENCODED(TEXT)); };
     // Where the cursor stands after the box, and the width it was drawn to.

@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
+#include <langinfo.h>
 
 namespace {
 
@@ -59,24 +61,31 @@ std::string LOCALENAME(const char *CATEGORY) {
     return "";
 }
 
-std::string CHARSETOF(std::string_view LOCALE) {
-    const std::size_t dot = LOCALE.find('.');
-    if (dot == std::string_view::npos)
+std::string TERMINALCODESET() {
+    // The same lookup as setlocale's, with the process's own locale left as
+    // it is.
+    locale_t ctype = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (ctype == static_cast<locale_t>(nullptr))
+        ctype = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+    if (ctype == static_cast<locale_t>(nullptr))
         return "";
-    const std::string_view name = LOCALE.substr(dot + 1, LOCALE.find('@', dot) - dot - 1);
-    std::string plain; // UTF-8, utf8, UTF8: one name
-    for (const char c : name)
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return plain == "utf8" ? "" : std::string(name);
+    std::string codeset = nl_langinfo_l(CODESET, ctype);
+    freelocale(ctype);
+    return codeset;
 }
 
-TERMINALCHARSET::TERMINALCHARSET(const std::string &NAME) : to(NOCONVERSION), from(NOCONVERSION) {
-    if (NAME.empty())
+TERMINALCHARSET::TERMINALCHARSET(const std::string &NAME)
+    : to(NOCONVERSION), from(NOCONVERSION), exact(NOCONVERSION) {
+    std::string plain; // UTF-8, utf8, UTF8: one name
+    for (const char c : NAME)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (plain.empty() || plain == "utf8")
         return;
     to = iconv_open((NAME + "//TRANSLIT").c_str(), "UTF-8");
     from = iconv_open("UTF-8", NAME.c_str());
-    if (to == NOCONVERSION || from == NOCONVERSION) {
+    exact = iconv_open(NAME.c_str(), "UTF-8");
+    if (to == NOCONVERSION || from == NOCONVERSION || exact == NOCONVERSION) {
         CLOSE();
         return;
     }
@@ -108,7 +117,7 @@ TERMINALCHARSET::~TERMINALCHARSET() {
 }
 
 void TERMINALCHARSET::CLOSE() {
-    for (iconv_t *conversion : {&to, &from}) {
+    for (iconv_t *conversion : {&to, &from, &exact}) {
         if (*conversion != NOCONVERSION)
             iconv_close(*conversion);
         *conversion = NOCONVERSION;
@@ -123,4 +132,21 @@ std::string TERMINALCHARSET::SHOWN(std::string_view UTF8) const {
 
 std::string TERMINALCHARSET::ENCODED(std::string_view UTF8) const {
     return to == NOCONVERSION ? std::string(UTF8) : CONVERTED(to, UTF8, true, "?");
+}
+
+bool TERMINALCHARSET::WRITES(std::string_view UTF8) const {
+    if (exact == NOCONVERSION)
+        return true;
+    char *in = const_cast<char *>(UTF8.data());
+    std::size_t inleft = UTF8.size();
+    iconv(exact, nullptr, nullptr, nullptr, nullptr);
+    while (inleft > 0) {
+        char buffer[256];
+        char *out = buffer;
+        std::size_t outleft = sizeof buffer;
+        if (iconv(exact, &in, &inleft, &out, &outleft) == static_cast<std::size_t>(-1) &&
+            errno != E2BIG)
+            return false;
+    }
+    return true;
 }

@@ -1,5 +1,5 @@
-// The user's locale as the environment names it, whether or not the system
-// has it built: the language of messages, the terminal's charset, and text
+// The user's locale: the language of messages as the environment names it,
+// the terminal's charset as the system's locale for it says, and text
 // converted to that charset.
 #pragma once
 
@@ -13,15 +13,16 @@
 // or LANG, the first of them set and not empty, as setlocale looks them up.
 std::string LOCALENAME(const char *CATEGORY);
 
-// The charset that a locale names after its dot (KOI8-R in ru_RU.KOI8-R);
-// empty for UTF-8 and where it names none.
-std::string CHARSETOF(std::string_view LOCALE);
+// The charset of the locale that setlocale(LC_CTYPE, "") would set
+// (nl_langinfo's CODESET): "KOI8-R" for ru_RU.KOI8-R where the system has
+// that locale, the C locale's "ANSI_X3.4-1968" where it has none.
+std::string TERMINALCODESET();
 
 // Text for a terminal in a charset other than UTF-8, converted with iconv;
-// what the charset lacks is transliterated (« as <<).
+// what the charset lacks is transliterated (« as <<, Да as Da).
 class TERMINALCHARSET {
   public:
-    // UTF-8 where NAME is empty or no charset that iconv knows.
+    // UTF-8 where NAME is UTF-8, empty or no charset that iconv knows.
     explicit TERMINALCHARSET(const std::string &NAME);
     ~TERMINALCHARSET();
     TERMINALCHARSET(const TERMINALCHARSET &) = delete;
@@ -32,6 +33,8 @@ class TERMINALCHARSET {
     std::string SHOWN(std::string_view UTF8) const;
     // UTF8 in the terminal's charset.
     std::string ENCODED(std::string_view UTF8) const;
+    // Whether the charset has every character of UTF8 as it is.
+    bool WRITES(std::string_view UTF8) const;
     // The characters of the charset's upper half where it has one byte per
     // character; null for UTF-8 and for charsets of more bytes.
     const EIGHTBITCHARACTERS *EIGHTBIT() const { return eightbit ? &upperhalf : nullptr; }
@@ -41,6 +44,7 @@ class TERMINALCHARSET {
 
     iconv_t to; // iconv_open's failure value where there is no conversion
     iconv_t from;
+    iconv_t exact; // to the charset, without transliteration
     EIGHTBITCHARACTERS upperhalf = {};
     bool eightbit = false;
 };
