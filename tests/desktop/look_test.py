@@ -19,6 +19,7 @@ from Xlib import X
 from Xlib import display as xlib
 
 from picture import await_window_manager
+from processes import reap
 from xdisplay import XDisplay
 
 SHOWBOX = "build/linux/tests/desktop/showbox"
@@ -84,9 +85,7 @@ class Box:
         return self
 
     def __exit__(self, *exc):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.communicate(timeout=TIMEOUT)
+        reap(self.process)
 
     def allowed_actions(self, manager):
         """What the window manager (the process `manager`) offers on the

@@ -11,6 +11,7 @@ import sys
 import checkexe
 from checkexe import (DYNAMIC_BASE, NX_COMPAT, RELOCS_STRIPPED, RT_GROUP_ICON, RT_ICON,
                       RT_MANIFEST, RT_VERSION, TABLE, load, resource, version_nodes)
+from rejections import rejected
 
 # Each offset below is a function of the clean file as pefile reads it, giving
 # where in the file a patch goes.
@@ -157,13 +158,8 @@ def main():
     for name, patch, expected in CASES:
         copy = bytearray(original)
         patch(copy, pe)
-        faults = checkexe.check(bytes(copy))
-        matching = [f for f in faults if expected in f]
-        if matching:
-            print(f"rejected: {name}: {matching[0]}")
-        else:
+        if not rejected(name, checkexe.check(bytes(copy)), expected):
             missed += 1
-            print(f"NOT REJECTED FOR {expected!r}: {name}", *faults, sep="\n  ")
     return 1 if missed else 0
 
 

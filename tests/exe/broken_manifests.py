@@ -11,6 +11,7 @@ import re
 import sys
 
 import checkmanifest
+from rejections import rejected
 
 IDENTITY = 'name="Boltomozg" version="2.6.0.0" processorArchitecture="x86"'
 CONTROLS = 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'
@@ -96,12 +97,8 @@ def main():
             else:
                 print(f"accepted: {name}")
             continue
-        matching = [f for f in faults if expected in f]
-        if matching:
-            print(f"rejected: {name}: {matching[0]}")
-        else:
+        if not rejected(name, faults, expected):
             missed += 1
-            print(f"NOT REJECTED FOR {expected!r}: {name}", *faults, sep="\n  ")
     return 1 if missed else 0
 
 

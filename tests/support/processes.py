@@ -6,12 +6,18 @@ import contextlib
 TIMEOUT = 30
 
 
+def reap(process):
+    """Ends `process` (a subprocess.Popen) if it still runs, awaits it and
+    reads its pipes to their end."""
+    if process.poll() is None:
+        process.kill()
+    process.communicate(timeout=TIMEOUT)
+
+
 @contextlib.contextmanager
 def reaped(process):
-    """`process` (a subprocess.Popen) for the time of a `with` block."""
+    """`process` for the time of a `with` block."""
     try:
         yield process
     finally:
-        if process.poll() is None:
-            process.kill()
-        process.communicate(timeout=TIMEOUT)
+        reap(process)

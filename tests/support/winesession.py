@@ -18,6 +18,7 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
 
 from Xlib import X
 from Xlib import display as xlib_display
@@ -56,6 +57,13 @@ def prepare():
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is missing: tools/install-deps.sh installs it")
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
+
+
+def run_tests(arguments):
+    """prepare(), then the tests of the module run as the program, with
+    unittest's own `arguments`; whether every one passed."""
+    prepare()
+    return unittest.main(argv=[sys.argv[0], "-v"] + arguments, exit=False).result.wasSuccessful()
 
 
 def relay_string(quoted):

@@ -116,10 +116,9 @@ def main():
     parser.add_argument("--boxwatch", required=True)
     parser.add_argument("--work", required=True, help="a folder for the program's copies")
     OPTIONS, rest = parser.parse_known_args()
-    ws.prepare()
-    program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
+    passed = ws.run_tests(rest)
     shutil.rmtree(OPTIONS.work, ignore_errors=True)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    sys.exit(0 if passed else 1)
 
 
 if __name__ == "__main__":

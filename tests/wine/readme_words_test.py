@@ -94,9 +94,7 @@ def main():
     parser.add_argument("--table", required=True)
     parser.add_argument("--readme", required=True)
     OPTIONS, rest = parser.parse_known_args()
-    ws.prepare()
-    program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    sys.exit(0 if ws.run_tests(rest) else 1)
 
 
 if __name__ == "__main__":

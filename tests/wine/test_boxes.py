@@ -421,11 +421,10 @@ def main():
     )
     parser.add_argument("tests", nargs="*", help="test cases, e.g. Conversations Keys CommandLine")
     OPTIONS, rest = parser.parse_known_args()
-    ws.prepare()
     started = time.monotonic()
-    program = unittest.main(argv=[sys.argv[0], "-v"] + rest + OPTIONS.tests, exit=False)
+    passed = ws.run_tests(rest + OPTIONS.tests)
     print(f"wine tests took {time.monotonic() - started:.1f} s")
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    sys.exit(0 if passed else 1)
 
 
 if __name__ == "__main__":
