@@ -12,8 +12,12 @@ presets=${PRESETS:-linux-asan linux windows web}
 load=${LOAD:-0}
 export FUZZ_SECONDS="${FUZZ_SECONDS:-10}"
 
+# A run's ctest goes in the background, in a session of its own (setsid
+# execs it in place: its process ID is its group's), so that an end from
+# outside is taken at once and ends its tests too.
 neighbours=
-trap 'kill $neighbours 2>/dev/null' EXIT
+tests=
+trap 'kill $neighbours 2>/dev/null; [ -z "$tests" ] || kill -- "-$tests" 2>/dev/null' EXIT
 trap 'exit 130' INT TERM
 while [ "$load" -gt 0 ]; do
     taskset -c 0,1 sh -c 'while :; do :; done' &
@@ -28,7 +32,12 @@ i=1
 while [ "$i" -le "$runs" ]; do
     for preset in $presets; do
         log="$logs/run$i-$preset.log"
-        if taskset -c 0,1 ctest --preset "$preset" >"$log" 2>&1; then
+        setsid taskset -c 0,1 ctest --preset "$preset" >"$log" 2>&1 </dev/null &
+        tests=$!
+        wait "$tests"
+        status=$?
+        tests=
+        if [ "$status" -eq 0 ]; then
             echo "run $i $preset: passed ($(grep -o 'Total Test time (real) = *[0-9.]* sec' "$log" | tr -s ' '))"
         else
             failed=$((failed + 1))
