@@ -63,7 +63,8 @@ std::string LOCALENAME(const char *CATEGORY) {
 
 std::string TERMINALCODESET() {
     // The same lookup as setlocale's, with the process's own locale left as
-    // it is.
+    // it is: the C locale, whose transliteration (iconv's //TRANSLIT) writes
+    // Russian in Latin letters where a charset has none.
     locale_t ctype = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
     if (ctype == static_cast<locale_t>(nullptr))
         ctype = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
