@@ -1,5 +1,7 @@
 #include "runtimefolder.h"
 
+#include "endingsignals.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <pwd.h>
@@ -39,20 +41,12 @@ std::string QTSOWN() {
 char MADE[4096] = {};
 volatile std::sig_atomic_t MADEIT = 0;
 
-// The signals whose default action ends the process.
-const int ENDING[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,
-                      SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,
-                      SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGSTKFLT, SIGPWR};
-
 // The folder removed, then the signal's own action: a fault comes again
 // when the handler returns, a signal sent is sent again (held until then).
 extern "C" void ONENDING(int SIGNAL, siginfo_t *INFO, void *) {
     REMOVEQTRUNTIMEFOLDER();
     signal(SIGNAL, SIG_DFL);
-    const bool fault =
-        (SIGNAL == SIGSEGV || SIGNAL == SIGBUS || SIGNAL == SIGFPE || SIGNAL == SIGILL) &&
-        INFO != nullptr && INFO->si_code > 0;
-    if (!fault)
+    if (!OWNFAULT(SIGNAL, INFO))
         raise(SIGNAL);
 }
 
@@ -62,7 +56,7 @@ void REMOVEDWITHTHERUN() {
     action.sa_sigaction = ONENDING;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    for (const int signal : ENDING) {
+    for (const int signal : ENDINGSIGNALS()) {
         struct sigaction previous = {};
         // A signal ignored before stays ignored (nohup).
         if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL)
@@ -90,7 +84,7 @@ void GIVEQTARUNTIMEFOLDER() {
     // Made and noted with the signals held, so that none comes between.
     sigset_t ending, before;
     sigemptyset(&ending);
-    for (const int signal : ENDING)
+    for (const int signal : ENDINGSIGNALS())
         sigaddset(&ending, signal);
     sigprocmask(SIG_BLOCK, &ending, &before);
     MADEIT = mkdtemp(MADE) != nullptr;

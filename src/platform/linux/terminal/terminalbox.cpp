@@ -1,5 +1,6 @@
 #include "terminalbox.h"
 
+#include "endingsignals.h"
 #include "messagebox.h"
 #include "terminalkeys.h"
 #include "terminallocale.h"
@@ -43,14 +44,8 @@ void SETRAWMODE() {
         RAWMODEON = 1;
 }
 
-// The signals whose default action ends the process (the real-time ones
-// too); the process must not end with the terminal in the box's mode.
-const int FATALSIGNALS[] = {
-    SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
-    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
-    SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
-};
-
+// The process must not end with the terminal in the box's mode: every
+// signal that ends it is handled (endingsignals.h).
 struct sigaction PREVIOUS[NSIG];
 bool HANDLED[NSIG];
 
@@ -67,10 +62,7 @@ extern "C" void ONFATAL(int SIGNAL, siginfo_t *INFO, void *) {
     // A fault of the program's own comes again when its instruction runs
     // again, once this returns; a signal sent is sent again. Either way the
     // action from before the box takes it.
-    const bool fault =
-        (SIGNAL == SIGSEGV || SIGNAL == SIGBUS || SIGNAL == SIGFPE || SIGNAL == SIGILL) &&
-        INFO != nullptr && INFO->si_code > 0;
-    if (!fault)
+    if (!OWNFAULT(SIGNAL, INFO))
         raise(SIGNAL);
     errno = saved;
 }
@@ -146,9 +138,7 @@ class RAWKEYS {
         sigprocmask(SIG_BLOCK, &cont, &MASKBEFORE);
         WAITMASK = MASKBEFORE;
         sigdelset(&WAITMASK, SIGCONT);
-        for (const int signal : FATALSIGNALS)
-            HANDLE(signal, ONFATAL);
-        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        for (const int signal : ENDINGSIGNALS())
             HANDLE(signal, ONFATAL);
         HANDLE(SIGTSTP, ONSTOP);
         HANDLE(SIGCONT, ONCONTINUE);
