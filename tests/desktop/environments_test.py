@@ -78,8 +78,6 @@ CASES = (
 ANSWERS, ANSWERS_CLOSES, CLOSES, JUNK, SILENT = (
     "answers", "answers, then closes", "closes", "says junk", "says nothing")
 PLATFORMS = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms"
-# What a run that shows nothing gives: exit code 0 and one line.
-ENDS = "no box, the stderr line"
 
 # (what, XDG_SESSION_TYPE, Wayland peer, Qt's Wayland plugin there, DISPLAY
 # names the X display, QT_QPA_PLATFORM, on a terminal, what it gives, what
@@ -109,10 +107,10 @@ PEER_CASES = (
     ("a peer that says nothing, X there", "wayland", SILENT, True, True, None, True, QT, None),
     ("a peer that says nothing, no terminal", None, SILENT, True, False, None, False, LINE,
      "cannot be opened, and there is no terminal"),
-    ("a peer gone after the probe", "wayland", ANSWERS_CLOSES, True, False, None, True, ENDS,
+    ("a peer gone after the probe", "wayland", ANSWERS_CLOSES, True, False, None, True, LINE,
      "the display went away as Qt connected"),
     ("a peer gone after the probe, wayland named", None, ANSWERS_CLOSES, True, False,
-     "wayland", False, ENDS, "the display went away as Qt connected"),
+     "wayland", False, LINE, "the display went away as Qt connected"),
 )
 
 # (QT_QPA_PLATFORM, DISPLAY names the X display, the platform that Qt is
@@ -390,7 +388,7 @@ class Environments(unittest.TestCase):
         else:
             self.assertEqual(len(said), 1, f"{what}: {err!r}")
             self.assertIn(says, said[0], what)
-        if gives in (LINE, ENDS):
+        if gives == LINE:
             self.assertNotIn(ABOUT, out.decode(errors="replace"), what)
 
 

@@ -14,14 +14,15 @@ import sys
 import time
 import unittest
 
+import conversation_table as ct
+from processes import reaped
+
 SHOWBOX, WORDS = sys.argv[1:3] if len(sys.argv) > 2 else (
     "build/linux/tests/desktop/showbox", "src/words")
 del sys.argv[1:3]
 TIMEOUT = 30
 CAPTION, TEXT = "Болтомозг", "Вы хакер?"
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-RESULTS = {0: ["OK"], 1: ["OK", "Cancel"], 2: ["Abort", "Retry", "Ignore"], 4: ["Yes", "No"]}
-ICONS = {0x10: "stop", 0x20: "question", 0x30: "exclamation", 0x40: "information"}
 # (the box's style word, LANG): every style word of the program in English,
 # each icon in Russian.
 BOXES = [(style, "C.UTF-8") for style in (
@@ -106,10 +107,9 @@ class ScreenReader(unittest.TestCase):
                     env = {k: v for k, v in display.env.items()
                            if k != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
                     env.update(LANG=lang, LANGUAGE="", LC_ALL="")
-                    program = subprocess.Popen([SHOWBOX, CAPTION, TEXT, hex(style)], env=env,
-                                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                               stderr=subprocess.PIPE)
-                    try:
+                    with reaped(subprocess.Popen([SHOWBOX, CAPTION, TEXT, hex(style)], env=env,
+                                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                                 stderr=subprocess.PIPE)) as program:
                         alert = self.alert(program)
                         caption = alert.get_name()
                         parts = list(self.everything(alert))
@@ -118,15 +118,12 @@ class ScreenReader(unittest.TestCase):
                         labels = [p.get_name() for p in parts if p.get_role() == roles.LABEL]
                         buttons = [(p.get_name(), p.get_state_set()) for p in parts
                                    if p.get_role() == roles.PUSH_BUTTON]
-                    finally:
-                        program.kill()
-                        program.communicate(timeout=TIMEOUT)
                     self.assertEqual(caption, CAPTION)
                     self.assertEqual(labels, [TEXT])
-                    self.assertEqual(images, [said[ICONS[style & 0xF0]]])
+                    self.assertEqual(images, [said[ct.ICONS[style & 0xF0]]])
                     names = [name for name, _ in buttons]
                     self.assertEqual(names, [said[e].replace("&", "")
-                                             for e in RESULTS[style & 0x0F]])
+                                             for e in ct.BUTTON_SETS[style & 0x0F]])
                     for i, (name, states) in enumerate(buttons):
                         for state in (self.Atspi.StateType.IS_DEFAULT,
                                       self.Atspi.StateType.FOCUSED):

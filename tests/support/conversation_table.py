@@ -16,7 +16,8 @@ BUTTON_SETS = {
     0x4: ("Yes", "No"),
 }
 RESULTS = {"OK": 1, "Cancel": 2, "Abort": 3, "Retry": 4, "Ignore": 5, "Yes": 6, "No": 7}
-ICONS = (0x10, 0x20, 0x30, 0x40)
+# The icon in the next four bits, by its word in the table of words (src/words).
+ICONS = {0x10: "stop", 0x20: "question", 0x30: "exclamation", 0x40: "information"}
 
 
 class Entry:

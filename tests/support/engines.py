@@ -25,6 +25,7 @@ import urllib.request
 import websocket
 
 import browser
+import processes
 
 ENGINES = ("chromium", "firefox", "webkit")
 DEADLINE = browser.DEADLINE
@@ -340,9 +341,7 @@ class WebKit(browser.Browser):
             except (EngineError, OSError):
                 pass
         if self.driver is not None:
-            if self.driver.poll() is None:
-                self.driver.kill()
-            self.driver.wait()
+            processes.reap(self.driver)
         if self.xvfb is not None:
             # Told to end, not killed: it removes its socket in /tmp/.X11-unix.
             self.xvfb.terminate()

@@ -123,11 +123,11 @@ class WaylandBoxes(unittest.TestCase):
                 code = program.wait(TIMEOUT)
             except subprocess.TimeoutExpired:
                 self.fail(f"the program went on after {plan[-1][0]}")
-            self.assertEqual(code, 0, program.stderr.read().decode(errors="replace"))
         finally:
             if program.poll() is None:
                 program.kill()
             out, err = program.communicate()
+        self.assertEqual(code, 0, err.decode(errors="replace"))
         self.assertEqual(len(seen), len(plan))
         # The terminal was not used: the boxes were the desktop's.
         self.assertEqual(out, b"", err)

@@ -31,7 +31,6 @@ import pagedialog
 OPTIONS = None  # set from the command line in main()
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-ICONS = {0x10: "stop", 0x20: "question", 0x30: "exclamation", 0x40: "information"}
 # The buttons' labels and their letter keys, in each language of the page, as
 # the table of words has them (src/words).
 LABELS = {
@@ -102,7 +101,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(box["caption"], caption, msg + ": caption")
         self.assertEqual(box["text"], text, msg + ": text")
         self.assertEqual(box["textElements"], 0, msg + ": the text holds elements")
-        self.assertEqual(box["icon"], ICONS.get(style & 0xF0), msg + ": icon")
+        self.assertEqual(box["icon"], ct.ICONS.get(style & 0xF0), msg + ": icon")
         if box["icon"]:
             self.assertTrue(box["iconName"], msg + ": the icon has no accessible name")
         labels, mnemonics = LABELS[self.language], MNEMONICS[self.language]
@@ -674,10 +673,8 @@ class App(PageTest):
 
     def test_a_new_release_replaces_the_old(self):
         site = os.path.join(self.work, "site")
-        shutil.rmtree(site, ignore_errors=True)
         shutil.copytree(self.folder, site)
         next_release = os.path.join(self.work, "next")
-        shutil.rmtree(next_release, ignore_errors=True)
         shutil.copytree(self.folder, next_release)
         with open(os.path.join(next_release, "page.css"), "a", encoding="utf-8") as f:
             f.write(":root { --release: next; }\n")

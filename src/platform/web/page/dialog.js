@@ -63,7 +63,7 @@ const boltomozg = (() => {
     const letter = [...after][0];
     button.append(before, element('u', '', letter), after.slice(letter.length));
     button.setAttribute('aria-keyshortcuts', 'Alt+' + letter.toUpperCase());
-    return letterOf(marked);
+    return letter.toLowerCase();
   }
 
   let serial = 0;
