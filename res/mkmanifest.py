@@ -13,6 +13,8 @@ The exe carries no manifest of its own: a file beside it is the only one.
 import argparse
 import sys
 
+from mkversion import read_strings
+
 TEMPLATE = """\
 <?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
@@ -36,12 +38,10 @@ PerMonitorV2</dpiAwareness>
 
 
 def file_version(path):
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            key, tab, value = line.rstrip("\n").partition("\t")
-            if key == "FileVersion" and tab:
-                return value
-    sys.exit(f"{path}: no FileVersion")
+    version = dict(read_strings(path)).get("FileVersion")
+    if version is None:
+        sys.exit(f"{path}: no FileVersion")
+    return version
 
 
 def manifest(version):

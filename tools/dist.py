@@ -29,6 +29,8 @@ import time
 import zipfile
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The cores this process may use: the builds run that many jobs.
+JOBS = str(len(os.sched_getaffinity(0)))
 
 
 def changelog(field):
@@ -100,7 +102,7 @@ def build_package(work, out, given):
     env = build_environment()
     env["DEB_BUILD_OPTIONS"] = " ".join([env.get("DEB_BUILD_OPTIONS", ""), "noddebs"]).strip()
     subprocess.run(["dpkg-buildpackage", "-us", "-uc", "-b",
-                    f"-j{len(os.sched_getaffinity(0))}"],
+                    f"-j{JOBS}"],
                    cwd=tree, env=env, stdin=subprocess.DEVNULL, check=True)
     debs = [name for name in os.listdir(work) if name.endswith(".deb")]
     if len(debs) != 1:
@@ -109,25 +111,27 @@ def build_package(work, out, given):
     return debs[0]
 
 
+def cmake(*commands):
+    """Runs each command in the tree, its output on standard error."""
+    for command in commands:
+        subprocess.run(command, cwd=SOURCE, env=build_environment(), stdin=subprocess.DEVNULL,
+                       stdout=sys.stderr, check=True)
+
+
 def build_exe(work):
     """The Windows program built from the tree, as make exe builds it."""
     folder = os.path.join(work, "windows")
-    for command in (["cmake", "--preset", "windows", "-B", folder, "-DBUILD_TESTING=OFF"],
-                    ["cmake", "--build", folder, "--target", "boltomozg",
-                     "--parallel", str(len(os.sched_getaffinity(0)))]):
-        subprocess.run(command, cwd=SOURCE, env=build_environment(), stdin=subprocess.DEVNULL,
-                       stdout=sys.stderr, check=True)
+    cmake(["cmake", "--preset", "windows", "-B", folder, "-DBUILD_TESTING=OFF"],
+          ["cmake", "--build", folder, "--target", "boltomozg", "--parallel", JOBS])
     return os.path.join(folder, "Boltomozg.exe")
 
 
 def build_page(work):
     """The page built from the tree and installed, as make web builds it."""
     folder, page = os.path.join(work, "web"), os.path.join(work, "page")
-    for command in (["cmake", "--preset", "web", "-B", folder, "-DBUILD_TESTING=OFF"],
-                    ["cmake", "--build", folder, "--parallel", str(len(os.sched_getaffinity(0)))],
-                    ["cmake", "--install", folder, "--component", "page", "--prefix", page]):
-        subprocess.run(command, cwd=SOURCE, env=build_environment(), stdin=subprocess.DEVNULL,
-                       stdout=sys.stderr, check=True)
+    cmake(["cmake", "--preset", "web", "-B", folder, "-DBUILD_TESTING=OFF"],
+          ["cmake", "--build", folder, "--parallel", JOBS],
+          ["cmake", "--install", folder, "--component", "page", "--prefix", page])
     return page
 
 

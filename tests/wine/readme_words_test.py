@@ -75,8 +75,7 @@ class ReadmeWords(unittest.TestCase):
         for language, locale in LOCALES.items():
             with self.subTest(locale):
                 shown = self.shown_sets(locale)
-                self.assertEqual(set(shown), {("Yes", "No"), ("Abort", "Retry", "Ignore"),
-                                              ("OK", "Cancel"), ("OK",)},
+                self.assertEqual(set(shown), set(ct.BUTTON_SETS.values()),
                                  "the runs did not show every button set")
                 for labels in shown.values():
                     self.assertEqual(len(labels), 1, f"one set labelled in two ways: {labels}")
