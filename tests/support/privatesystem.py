@@ -7,8 +7,11 @@ and the machine itself never sees it. Needs root, for the namespace.
     python3 privatesystem.py SCRATCH COMMAND [ARGUMENT...]
 
 runs COMMAND so; SCRATCH is an empty folder that holds the overlays' own
-layers, seen empty from outside.
+layers, seen empty from outside. However it is started, it first takes a
+mount namespace of its own, whose mounts reach no other namespace, and
+refuses to mount anything where it cannot.
 """
+import ctypes
 import os
 import subprocess
 import sys
@@ -19,14 +22,27 @@ import sys
 OVERLAID = ("/usr", "/etc", "/var", "/opt")
 
 
+CLONE_NEWNS = 0x00020000
+
+
 def run(command, scratch, **options):
     """Runs `command` (a list) in a private view (see above); returns the
     finished process as subprocess.run does."""
     if os.geteuid() != 0:
         raise PermissionError("a private view of the system needs root (a mount namespace)")
-    return subprocess.run(["unshare", "--mount", "--propagation", "private", "--fork",
-                           sys.executable, os.path.abspath(__file__), scratch, *command],
+    return subprocess.run([sys.executable, os.path.abspath(__file__), scratch, *command],
                           **options)
+
+
+def leave_shared_mounts():
+    """This process (and what it starts) in a new mount namespace whose
+    mounts propagate nowhere, so that nothing mounted below reaches the
+    namespace it was started in. Raises OSError where that cannot be."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(CLONE_NEWNS) != 0:
+        error = ctypes.get_errno()
+        raise OSError(error, f"no mount namespace of its own: {os.strerror(error)}")
+    mount("--make-rprivate", "/")
 
 
 def mount(*args):
@@ -59,5 +75,11 @@ def enter(scratch):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    try:
+        leave_shared_mounts()
+    except OSError as error:
+        sys.exit(f"privatesystem.py: {error.strerror}; nothing mounted")
     enter(sys.argv[1])
     os.execvp(sys.argv[2], sys.argv[2:])
