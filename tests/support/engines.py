@@ -26,6 +26,7 @@ import websocket
 
 import browser
 import processes
+import xdisplay
 
 ENGINES = ("chromium", "firefox", "webkit")
 DEADLINE = browser.DEADLINE
@@ -252,17 +253,19 @@ def listens(process, port):
 
 
 class WebKit(browser.Browser):
-    """WebKitGTK's MiniBrowser driven by WebKitWebDriver, on an Xvfb display
-    of its own (Xvfb picks a free number itself). The browser's language is
+    """WebKitGTK's MiniBrowser driven by WebKitWebDriver, on a virtual X
+    display of its own (xdisplay's, kept as it is while the browser's
+    windows come and go). The browser's language is
     the locale's: `language` needs its UTF-8 locale (locales-all)."""
 
     def __init__(self, language="en-US"):
         self.language = language
         self.home = tempfile.mkdtemp(prefix="boltomozg-webkit-")
-        self.xvfb = self.driver = None
+        self.xdisplay = self.driver = None
         self.session = None
         try:
-            self.display = self._start_xvfb()
+            self.xdisplay = xdisplay.XDisplay("1280x1024x24", reset=False).__enter__()
+            self.display = self.xdisplay.name
             tag = language.replace("-", "_")
             env = dict(os.environ, DISPLAY=self.display, HOME=self.home,
                        XDG_CACHE_HOME=os.path.join(self.home, "cache"),
@@ -280,19 +283,6 @@ class WebKit(browser.Browser):
         except BaseException:
             self.close()
             raise
-
-    def _start_xvfb(self):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-noreset"], pass_fds=(write,), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()  # written once the server listens
-        if not number:
-            raise EngineError("Xvfb did not start")
-        return ":" + number
 
     def _start_driver(self, env):
         """WebKitWebDriver on a free port, once it listens there itself. It
@@ -342,14 +332,8 @@ class WebKit(browser.Browser):
                 pass
         if self.driver is not None:
             processes.reap(self.driver)
-        if self.xvfb is not None:
-            # Told to end, not killed: it removes its socket in /tmp/.X11-unix.
-            self.xvfb.terminate()
-            try:
-                self.xvfb.wait(DEADLINE)
-            except subprocess.TimeoutExpired:
-                self.xvfb.kill()
-                self.xvfb.wait()
+        if self.xdisplay is not None:
+            self.xdisplay.__exit__(None, None, None)
         shutil.rmtree(self.home, ignore_errors=True)
 
 
