@@ -3,6 +3,10 @@
 .PHONY: all run linux exe install test tested fuzz docs flaky clean web run-web
 
 DEPS = ./tools/install-deps.sh
+# The programs' builds for people say one line, and all they wrote where
+# they fail; the builds of the tests say everything.
+QUIETLY = ./tools/quietly
+MAKEFLAGS += --no-print-directory
 
 all: linux exe
 
@@ -10,23 +14,29 @@ all: linux exe
 # folder that `make test` configured keeps its tests.
 linux:
 	@$(DEPS) run
-	test -f build/linux/CMakeCache.txt || cmake --preset linux -DBUILD_TESTING=OFF
-	cmake --build --preset linux
+	@echo "Building build/linux (its log: build/linux/build.log)"
+	@test -f build/linux/CMakeCache.txt || \
+	    $(QUIETLY) build/linux/build.log cmake --preset linux -DBUILD_TESTING=OFF
+	@$(QUIETLY) build/linux/build.log cmake --build --preset linux
 
 exe:
 	@$(DEPS) exe
-	test -f build/windows/CMakeCache.txt || cmake --preset windows -DBUILD_TESTING=OFF
-	cmake --build --preset windows
+	@echo "Building build/windows (its log: build/windows/build.log)"
+	@test -f build/windows/CMakeCache.txt || \
+	    $(QUIETLY) build/windows/build.log cmake --preset windows -DBUILD_TESTING=OFF
+	@$(QUIETLY) build/windows/build.log cmake --build --preset windows
 
 run: linux
-	./build/linux/boltomozg
+	@./build/linux/boltomozg
 
 # The program in the browser: build/web is a folder of static files that any
 # web server can host. run-web serves it on this machine and prints the address.
 web:
 	@$(DEPS) web
-	test -f build/web/CMakeCache.txt || cmake --preset web -DBUILD_TESTING=OFF
-	cmake --build --preset web
+	@echo "Building build/web (its log: build/web/build.log)"
+	@test -f build/web/CMakeCache.txt || \
+	    $(QUIETLY) build/web/build.log cmake --preset web -DBUILD_TESTING=OFF
+	@$(QUIETLY) build/web/build.log cmake --build --preset web
 
 PORT ?= 8000
 run-web: web
@@ -37,7 +47,7 @@ run-web: web
 # browser's.
 PRESETS = linux-asan linux windows web
 tested:
-	@$(DEPS) run exe test dist web
+	@$(DEPS) run exe test dist web webtest
 	for preset in $(PRESETS); do \
 	    cmake --preset $$preset && cmake --build --preset $$preset || exit 1; \
 	done
@@ -107,6 +117,7 @@ bench: linux
 # bench/web's lock pins it, into build/bench-web.
 .PHONY: bench-web
 bench-web: web
+	@$(DEPS) webtest
 	rm -rf build/bench-web/page
 	mkdir -p build/bench-web/npm
 	cp bench/web/package.json bench/web/package-lock.json build/bench-web/npm/

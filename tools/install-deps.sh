@@ -8,10 +8,10 @@
 #   test   run every test (needs run and exe too)
 #   docs   draw the pictures in docs/
 #   bench  run the benchmarks
-#   dist   build and check the Debian package and the release files (make dist)
-#   web    build the program for the browser and test it in headless Chromium,
-#          Firefox ESR and WebKitGTK (its npm packages, pinned in tests/web/npm
-#          and bench/web, come with the npm that this machine's nodejs brings)
+#   dist   build the Debian package and the release files (make dist)
+#   web    build the program for the browser (its npm packages, pinned in
+#          tests/web/npm and bench/web, come with the npm that nodejs brings)
+#   webtest  test the page in headless Chromium, Firefox ESR and WebKitGTK
 # Idempotent: when everything is there already it only checks and returns.
 set -eu
 
@@ -22,10 +22,15 @@ packages() {
     exe) echo cmake make python3 g++-mingw-w64-i686 ;;
     # locales-all: the Wine boxes' Russian labels that the README's words are checked against;
     # locales: the sources that the terminal's tests build their locales from.
+    # The release's judges: lintian, appstream, desktop-file-utils, man-db; reprotest
+    # builds each release file twice, varying what it can without a chroot:
+    # faketime (time), disorderfs (file order), locales-all (locale); diffoscope
+    # shows a difference, unzip lets it look into the zip.
     test) echo googletest clang-format clang-tidy eslint flake8 shellcheck python3-pefile python3-xlib \
         wine wine32:i386 xvfb xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
         valgrind strace desktop-file-utils sway wtype grim metacity locales locales-all \
-        at-spi2-core python3-pyatspi dbus-daemon ;;
+        at-spi2-core python3-pyatspi dbus-daemon \
+        lintian appstream man-db reprotest diffoscope-minimal faketime disorderfs unzip ;;
     # xfwm4 frames the Linux box on X (dbus-daemon's dbus-run-session gives it
     # the session bus it reads its settings over) and sway on Wayland;
     # locales-all has ru_RU.UTF-8 for the Russian labels; fonts-wine has the
@@ -33,16 +38,15 @@ packages() {
     docs) echo graphviz imagemagick xvfb xdotool python3-xlib wine wine32:i386 fonts-wine xfwm4 \
         dbus-daemon locales-all sway wtype grim ;;
     bench) echo zenity xvfb xdotool python3-xlib python3-pefile wine wine32:i386 ;;
-    # reprotest builds each release file twice, varying what it can without a
-    # chroot: faketime (time), disorderfs (file order), locales-all (locale);
-    # the package's own check builds locales from the locales package's sources;
-    # diffoscope shows a difference, unzip lets it look into the zip.
-    dist) echo build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db \
-        reprotest diffoscope-minimal faketime disorderfs locales locales-all unzip ;;
-    web) echo cmake make python3 emscripten nodejs chromium python3-websocket dpkg-dev \
-        firefox-esr webkit2gtk-driver xvfb locales-all ;;
+    # The package's own check builds locales from the locales package's
+    # sources; git lists the tree's files for the clean copy.
+    dist) echo build-essential debhelper dpkg-dev locales git ;;
+    web) echo cmake make python3 emscripten nodejs ;;
+    # locales-all: the browsers' languages; dpkg-dev: the web zip's test makes it.
+    webtest) echo chromium python3-websocket firefox-esr webkit2gtk-driver xvfb locales-all \
+        dpkg-dev ;;
     *)
-        echo "install-deps.sh: no group '$1' (run, exe, test, docs, bench, dist, web)" >&2
+        echo "install-deps.sh: no group '$1' (run, exe, test, docs, bench, dist, web, webtest)" >&2
         exit 2
         ;;
     esac
