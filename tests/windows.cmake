@@ -5,6 +5,7 @@ add_test(NAME wine_prefix COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine/wine-run wine
 set_tests_properties(wine_prefix PROPERTIES
     FIXTURES_SETUP wineprefix ENVIRONMENT WINEPREFIX=${WINE_TEST_PREFIX})
 set(TEST_PROGRAM_TABLE Z:${CONVERSATION_TABLE})
+set(TEST_PROGRAM_KEY_TABLE Z:${KEY_TABLE})
 
 # A GoogleTest program as one test: a standalone Win32 program under Wine.
 function(add_gtest_program TARGET)

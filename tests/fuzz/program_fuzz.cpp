@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <span>
 
 namespace {
 
@@ -37,7 +38,7 @@ class Bytes {
     // memory running out. Past the end, the first button, so that every run
     // ends.
     Answer answer(std::uint32_t style) {
-        const std::vector<std::int32_t> buttons = buttonsOf(style);
+        const std::span<const std::int32_t> buttons = BUTTONSOF(style);
         if (empty())
             return {false, buttons.empty() ? 0 : buttons.front()};
         const std::uint8_t b = next();

@@ -41,8 +41,8 @@ class StartedAsDocumented(unittest.TestCase):
         subprocess.run(["rm", "-rf", self.work], check=True)
 
     def start(self, *prefix):
-        return subprocess.run([*prefix, "/usr/bin/python3", SCRIPT, self.scratch, "sh", "-c", PROBE],
-                              capture_output=True, text=True, stdin=subprocess.DEVNULL,
+        command = [*prefix, "/usr/bin/python3", SCRIPT, self.scratch, "sh", "-c", PROBE]
+        return subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL,
                               timeout=120)
 
     def test_its_mounts_stay_in_a_namespace_of_its_own(self):

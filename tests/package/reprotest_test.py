@@ -19,11 +19,11 @@ import subprocess
 import sys
 import unittest
 
+import dist  # the release's own copy of the tree
+
 SOURCE, WORK = (os.path.abspath(a) for a in sys.argv[1:3])
 NAMES = sys.argv[3:]
 del sys.argv[1:]
-sys.path.insert(0, os.path.join(SOURCE, "tools"))
-import dist  # noqa: E402 (the release's own copy of the tree)
 
 VARIATIONS = "+all,-user_group,-domain_host"
 MIN_CPUS = 2

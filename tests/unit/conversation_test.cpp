@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -44,6 +45,10 @@ std::string describe(const std::vector<std::int32_t> &answers) {
 std::vector<Conversation> exploreAll() {
     const ConversationTable &table = conversationTable();
     const auto runWith = [](const std::vector<std::int32_t> &answers) { return run(answers); };
+    const auto buttonsOf = [](std::uint32_t style) {
+        const std::span<const std::int32_t> buttons = BUTTONSOF(style);
+        return std::vector<std::int32_t>(buttons.begin(), buttons.end());
+    };
     std::vector<Conversation> complete;
     std::size_t loops = 0;
     for (const EXPLOREDRUN &explored : EXPLORE(runWith, buttonsOf)) {

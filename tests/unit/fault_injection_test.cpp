@@ -13,57 +13,34 @@
 #include <cstdint>
 #include <new>
 #include <set>
+#include <span>
 
 namespace {
 
-struct Step {
-    std::string id; // B01..B63, or "About"
-    std::uint32_t style;
-    std::int32_t answer; // the button that leads on along this run
-    bool question() const { return (style & MB_TYPEMASK) != 0; }
-};
-
+// A way through the conversation as a run of the process: its command line
+// and its boxes, each with the button that leads on.
 struct Walk {
     std::u16string commandLine;
-    std::vector<Step> steps;
+    std::vector<TableStep> steps;
 };
 
 std::string describe(const Walk &run) {
     std::string text;
-    for (const Step &step : run.steps) {
+    for (const TableStep &step : run.steps) {
         text += step.id;
-        if (step.question())
+        if (step.isQuestion())
             text += '=' + std::to_string(step.answer);
         text += ' ';
     }
     return text;
 }
 
-void walk(const std::string &id, Walk &run, std::set<std::string> &onPath, std::vector<Walk> &all) {
-    const ExpectedBox &box = conversationTable().boxes.at(id);
-    onPath.insert(id);
-    for (const auto &[result, next] : box.next) {
-        // Retry on B02 back to the greeting is the only way back; it is left
-        // out, so every run here ends.
-        if (onPath.count(next))
-            continue;
-        run.steps.push_back({id, box.style, result});
-        if (next.empty())
-            all.push_back(run);
-        else
-            walk(next, run, onPath, all);
-        run.steps.pop_back();
-    }
-    onPath.erase(id);
-}
-
 // Every conversation without the loop, from the table alone, and the About box.
 const std::vector<Walk> &everyRun() {
     static const std::vector<Walk> runs = [] {
         std::vector<Walk> all;
-        Walk run{u"prog", {}};
-        std::set<std::string> onPath;
-        walk("B01", run, onPath, all);
+        for (const std::vector<TableStep> &way : everyWayThrough())
+            all.push_back({u"prog", way});
         all.push_back({u"prog /?", {{"About", 0x40, IDOK}}});
         return all;
     }();
@@ -114,7 +91,7 @@ int runWithFault(
             return fault();
         if (i < run.steps.size())
             return run.steps[i].answer;
-        const std::vector<std::int32_t> buttons = buttonsOf(box.STYLE);
+        const std::span<const std::int32_t> buttons = BUTTONSOF(box.STYLE);
         return buttons.empty() ? 0 : buttons.front();
     });
     PARAMSTR1.clear();
@@ -125,7 +102,7 @@ TEST(FaultInjection, TheRunsCoverTheWholeTable) {
     // A broken walk would leave the tests below with less to check.
     std::set<std::string> reached;
     for (const Walk &run : everyRun())
-        for (const Step &step : run.steps)
+        for (const TableStep &step : run.steps)
             reached.insert(step.id);
     EXPECT_EQ(everyRun().size(), 122u + 1u) << "the conversations and the About box";
     EXPECT_EQ(reached.size(), 63u + 1u);
@@ -143,14 +120,14 @@ TEST(FaultInjection, AFailedOrUnexpectedResultEndsAQuestionAndIsPassedOverOnARem
         IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO};
     for (const Walk &run : everyRun()) {
         for (std::size_t at = 0; at < run.steps.size(); ++at) {
-            const Step &step = run.steps[at];
-            const std::vector<std::int32_t> buttons = buttonsOf(step.style);
+            const TableStep &step = run.steps[at];
+            const std::span<const std::int32_t> buttons = BUTTONSOF(step.style);
             for (const std::int32_t result : results) {
                 if (std::find(buttons.begin(), buttons.end(), result) != buttons.end())
                     continue; // the box's own button: an answer, not a fault
                 const int exitCode = runWithFault(run, at, [&] { return result; });
                 const std::vector<std::string> expected =
-                    firstIds(run, step.question() ? at + 1 : run.steps.size());
+                    firstIds(run, step.isQuestion() ? at + 1 : run.steps.size());
                 EXPECT_EQ(exitCode, 0) << describe(run) << "result " << result << " at " << at;
                 EXPECT_EQ(idsOf(shownBoxes()), expected)
                     << describe(run) << "result " << result << " at box " << at;

@@ -1,4 +1,5 @@
-// The expected conversation, read from the table kept beside the tests.
+// The expected conversation, read from the table kept beside the tests, and
+// the ways through it that the table alone gives.
 #pragma once
 
 #include "messagebox.h"
@@ -26,5 +27,15 @@ struct ConversationTable {
 
 const ConversationTable &conversationTable();
 
-// The results that the buttons of a style word give, left to right.
-std::vector<std::int32_t> buttonsOf(std::uint32_t style);
+// One box on a way through the table, with the button that leads on.
+struct TableStep {
+    std::string id;
+    std::uint32_t style;
+    std::int32_t answer;
+    bool isQuestion() const { return (style & MB_TYPEMASK) != 0; }
+};
+
+// Every way from the greeting to an end of the conversation, by the table
+// alone. Retry on B02 back to the greeting, the only way back, is left out,
+// so that every way ends.
+const std::vector<std::vector<TableStep>> &everyWayThrough();

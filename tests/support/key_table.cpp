@@ -9,13 +9,18 @@
 #include <sstream>
 
 std::vector<KEYROW> KEYTABLE(const std::string &PATH) {
-    const std::map<std::string, std::uint32_t> sets = {{"OK", MB_OK},
-                                                       {"OKCancel", MB_OKCANCEL},
-                                                       {"AbortRetryIgnore", MB_ABORTRETRYIGNORE},
-                                                       {"YesNo", MB_YESNO}};
-    const std::map<std::string, std::int32_t> results = {
-        {"-", 0},           {"OK", IDOK},         {"Cancel", IDCANCEL}, {"Abort", IDABORT},
-        {"Retry", IDRETRY}, {"Ignore", IDIGNORE}, {"Yes", IDYES},       {"No", IDNO}};
+    // A set by its buttons' names joined ("OKCancel"), a result by its
+    // button's name, "-" where the box stays.
+    std::map<std::string, std::uint32_t> sets;
+    for (const std::uint32_t set : {MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNO}) {
+        std::string name;
+        for (const std::int32_t button : BUTTONSOF(set))
+            name += BUTTONNAMEOF(button);
+        sets[name] = set;
+    }
+    std::map<std::string, std::int32_t> results = {{"-", 0}};
+    for (std::int32_t result = IDOK; result <= IDNO; ++result)
+        results[BUTTONNAMEOF(result)] = result;
     std::vector<KEYROW> rows;
     std::ifstream table(PATH);
     EXPECT_TRUE(table.is_open()) << PATH;

@@ -1,15 +1,17 @@
 #include "conversation_table.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
 namespace {
 
 std::int32_t resultOfButton(const std::string &name) {
-    static const std::map<std::string, std::int32_t> results = {
-        {"OK", 1}, {"Cancel", 2}, {"Abort", 3}, {"Retry", 4}, {"Ignore", 5}, {"Yes", 6}, {"No", 7}};
-    return results.at(name);
+    for (std::int32_t result = IDOK; result <= IDNO; ++result)
+        if (name == BUTTONNAMEOF(result))
+            return result;
+    throw std::runtime_error("no button is called " + name);
 }
 
 ConversationTable load() {
@@ -61,16 +63,34 @@ const ConversationTable &conversationTable() {
     return table;
 }
 
-std::vector<std::int32_t> buttonsOf(std::uint32_t style) {
-    switch (style & MB_TYPEMASK) {
-    case 0:
-        return {1};
-    case 1:
-        return {1, 2};
-    case 2:
-        return {3, 4, 5};
-    case 4:
-        return {6, 7};
+namespace {
+
+void walk(const std::string &id, std::vector<TableStep> &way, std::set<std::string> &onWay,
+          std::vector<std::vector<TableStep>> &all) {
+    const ExpectedBox &box = conversationTable().boxes.at(id);
+    onWay.insert(id);
+    for (const auto &[result, next] : box.next) {
+        if (onWay.contains(next))
+            continue;
+        way.push_back({id, box.style, result});
+        if (next.empty())
+            all.push_back(way);
+        else
+            walk(next, way, onWay, all);
+        way.pop_back();
     }
-    return {};
+    onWay.erase(id);
+}
+
+} // namespace
+
+const std::vector<std::vector<TableStep>> &everyWayThrough() {
+    static const std::vector<std::vector<TableStep>> ways = [] {
+        std::vector<std::vector<TableStep>> all;
+        std::vector<TableStep> way;
+        std::set<std::string> onWay;
+        walk("B01", way, onWay, all);
+        return all;
+    }();
+    return ways;
 }
