@@ -15,9 +15,9 @@ import unittest
 import privatesystem
 
 SCRIPT = privatesystem.__file__
-# Inside: which file system each folder is, and a write into /usr that
-# must stay inside.
-PROBE = ("findmnt -n -o FSTYPE /usr; findmnt -n -o FSTYPE /tmp; "
+# Inside: the file system that each folder is (the topmost where mounts are
+# stacked), and a write into /usr that must stay inside.
+PROBE = ("stat -f -c %T /usr /tmp; "
          "echo private > /usr/boltomozg-private-probe && cat /usr/boltomozg-private-probe")
 MARK = "/usr/boltomozg-private-probe"
 
@@ -49,7 +49,7 @@ class StartedAsDocumented(unittest.TestCase):
         before = mount_table()
         done = self.start()
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertEqual(done.stdout.split(), ["overlay", "overlay", "private"])
+        self.assertEqual(done.stdout.split(), ["overlayfs", "overlayfs", "private"])
         self.assertEqual(mount_table(), before)
         self.assertFalse(os.path.exists(MARK))
         self.assertEqual(os.listdir(self.scratch), [], "the layers seen from outside")
