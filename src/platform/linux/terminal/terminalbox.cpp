@@ -224,22 +224,21 @@ int TERMINALBYTE(int MILLISECONDS) {
 // controlling terminal when it is that one, as password prompts do; and
 // standard output as the one way left.
 int BOXOUTPUT() {
-    static const int output = [] {
-        struct stat input = {}, other = {};
-        const auto keysterminal = [&](int FD) {
-            return fstat(FD, &other) == 0 && S_ISCHR(other.st_mode) &&
-                   other.st_rdev == input.st_rdev;
-        };
-        if (fstat(STDIN_FILENO, &input) != 0 || keysterminal(STDOUT_FILENO))
+    static const int shownon = [] {
+        struct stat input = {}, output = {};
+        if (fstat(STDIN_FILENO, &input) != 0 ||
+            (fstat(STDOUT_FILENO, &output) == 0 && S_ISCHR(output.st_mode) &&
+             output.st_rdev == input.st_rdev))
+            return STDOUT_FILENO;
+        // The keys' terminal is the controlling one where it belongs to the
+        // process's session.
+        const pid_t session = tcgetsid(STDIN_FILENO);
+        if (session < 0 || session != getsid(0))
             return STDOUT_FILENO;
         const int terminal = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (terminal >= 0 && keysterminal(terminal))
-            return terminal; // open for the process's lifetime
-        if (terminal >= 0)
-            close(terminal);
-        return STDOUT_FILENO;
+        return terminal >= 0 ? terminal : STDOUT_FILENO; // open for the process's lifetime
     }();
-    return output;
+    return shownon;
 }
 
 // The box's output shows what is written to it: it is open and not the null
