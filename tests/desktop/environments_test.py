@@ -17,6 +17,7 @@ import os
 import pty
 import select
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -268,13 +269,21 @@ class Run(Screen):
         if terminal:
             os.close(slave)
 
+    def kill(self):
+        """Kills the run's whole session: a program under strace or unshare
+        is not the process started, and would outlive it."""
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass  # ended already
+
     def end(self):
         """The exit code, standard output and standard error, once it ends;
         killed when it does not end in time."""
         try:
             out, err = self.process.communicate(timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
-            self.process.kill()
+            self.kill()
             self.process.communicate()
             raise
         finally:
@@ -465,7 +474,7 @@ class Environments(unittest.TestCase):
                 run.expect(ABOUT)
                 run.press("\r")
         except BaseException:
-            run.process.kill()
+            run.kill()
             raise
         finally:
             code, out, err = run.end()
