@@ -64,8 +64,8 @@ class SOCKETDEADLINE {
         event.sigev_notify = SIGEV_SIGNAL;
         event.sigev_signo = SIGALRM;
         armed = timer_create(CLOCK_MONOTONIC, &event, &timer) == 0;
-        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
-            DEADLINE - steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(DEADLINE - steady_clock::now());
         const long long nanoseconds = left.count() > 0 ? left.count() : 1;
         itimerspec when = {};
         when.it_value.tv_sec = static_cast<std::time_t>(nanoseconds / 1000000000);
@@ -136,7 +136,8 @@ int TCPSOCKET(const char *HOST, int DISPLAY) {
     if (getaddrinfo(HOST, std::to_string(6000 + DISPLAY).c_str(), &hints, &found) != 0)
         return -1;
     int fd = -1;
-    for (const addrinfo *address = found; address != nullptr && fd < 0; address = address->ai_next) {
+    for (const addrinfo *address = found; address != nullptr && fd < 0;
+         address = address->ai_next) {
         fd = CONNECTED(address->ai_addr, address->ai_addrlen);
         if (SOCKETDEADLINE::PASSED())
             break;
@@ -183,17 +184,17 @@ unsigned short PEERADDRESS(int FD, std::string &ADDRESS) {
     return FamilyLocal;
 }
 
-// The cookie that the user's authority file holds for the display, or null.
-Xauth *COOKIEFOR(int FD, int DISPLAY) {
+// The cookie that the user's authority file holds for the display of that
+// NUMBER, connected on FD, or null.
+Xauth *COOKIEFOR(int FD, const std::string &NUMBER) {
     std::string address;
     const unsigned short family = PEERADDRESS(FD, address);
-    const std::string number = std::to_string(DISPLAY);
     char kind[] = "MIT-MAGIC-COOKIE-1";
     char *kinds[] = {kind};
     const int lengths[] = {static_cast<int>(sizeof kind - 1)};
-    return XauGetBestAuthByAddr(family, static_cast<unsigned short>(address.size()),
-                                address.data(), static_cast<unsigned short>(number.size()),
-                                number.data(), 1, kinds, lengths);
+    return XauGetBestAuthByAddr(family, static_cast<unsigned short>(address.size()), address.data(),
+                                static_cast<unsigned short>(NUMBER.size()), NUMBER.data(), 1, kinds,
+                                lengths);
 }
 
 } // namespace
@@ -212,7 +213,7 @@ xcb_connection_t *XCONNECTBY(steady_clock::time_point DEADLINE, int &SCREEN) {
                        : local           ? LOCALSOCKET(display)
                                          : TCPSOCKET(host, display);
         if (fd >= 0) {
-            Xauth *cookie = COOKIEFOR(fd, display);
+            Xauth *cookie = COOKIEFOR(fd, std::to_string(display));
             xcb_auth_info_t auth = {};
             if (cookie != nullptr)
                 auth = {cookie->name_length, cookie->name, cookie->data_length, cookie->data};
