@@ -27,7 +27,7 @@ import threading
 import unittest
 
 from screen import Screen
-from xdisplay import XDisplay, unserved_number
+from xdisplay import NUMBERS, XDisplay, unserved_number
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/linux/boltomozg"
 TIMEOUT = 30
@@ -179,9 +179,10 @@ def with_tmp(private, argv):
 
 
 def silent_tcp_display():
-    """A TCP display that takes connections and says nothing, with its number;
-    the kernel takes them (the listener's backlog) without an accept."""
-    for number in range(420, 1420):
+    """A TCP display that takes connections and says nothing, and its name for
+    DISPLAY; the kernel takes them (the listener's backlog) without an accept.
+    Its port is the test's while it listens: no reservation is needed."""
+    for number in NUMBERS:
         listener = socket.socket()
         try:
             listener.bind(("127.0.0.1", 6000 + number))
