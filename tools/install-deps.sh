@@ -18,7 +18,7 @@ set -eu
 packages() {
     case $1 in
     run) echo g++ cmake make pkgconf python3 qt6-base-dev qt6-wayland \
-        libxcb1-dev ;;
+        libxcb1-dev libxau-dev ;;
     exe) echo cmake make python3 g++-mingw-w64-i686 ;;
     # locales-all: the Wine boxes' Russian labels that the README's words are checked against;
     # locales: the sources that the terminal's tests build their locales from.

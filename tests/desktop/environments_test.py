@@ -11,11 +11,13 @@ waits for one longer than its probe's deadline.
 
     environments_test.py PROGRAM
 """
+import contextlib
 import glob
 import os
 import pty
 import select
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -25,7 +27,7 @@ import threading
 import unittest
 
 from screen import Screen
-from xdisplay import XDisplay, unserved_number
+from xdisplay import NUMBERS, XDisplay, unserved_number
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/linux/boltomozg"
 TIMEOUT = 30
@@ -37,8 +39,8 @@ QT, TERMINAL, LINE = "Qt box", "terminal box", "the stderr line"
 
 # (what, display, QT_QPA_PLATFORM or a Wayland session, on a terminal, descriptors closed in the
 # program, what it gives, what its one line on standard error says or None
-# for no line). Displays: "x" a served one, "unserved" a number that no
-# server holds, None no DISPLAY.
+# for no line). Displays: "x" a served one, "x.N" its screen N, which it
+# lacks, "unserved" a number that no server holds, None no DISPLAY.
 CASES = (
     ("an X display", "x", None, True, (), QT, None),
     ("xcb named", "x", "xcb", True, (), QT, None),
@@ -58,6 +60,11 @@ CASES = (
     ("the same beside an X display", "x", "stale session", True, (), QT, None),
     ("no display", None, None, True, (), TERMINAL, None),
     ("a display nobody serves", "unserved", None, True, (), TERMINAL, "cannot be opened"),
+    ("a screen that the display lacks", "x.1", None, True, (), TERMINAL, "cannot be opened"),
+    ("a screen that the display lacks, no terminal", "x.5", None, False, (), LINE,
+     "cannot be opened, and there is no terminal"),
+    ("a screen that the display lacks, xcb named", "x.1", "xcb", True, (), TERMINAL,
+     "QT_QPA_PLATFORM=xcb"),
     ("no display and no terminal", None, None, False, (), LINE,
      "no display and no terminal"),
     ("a display nobody serves and no terminal", "unserved", None, False, (), LINE,
@@ -125,14 +132,66 @@ SCREENLESS = (
 
 # (what the lock file of a display that no server serves holds, whether the
 # program waits for a server to take connections there): it waits only for
-# a live X server, which may be starting or resetting.
+# a live X server, which may be starting or resetting, named by a lock that
+# an X server would write. Anyone may put something else at the lock's path.
 LOCKS = (
     ("the number of a live process that is no X server", "live", False),
     ("the number of a process that has ended", "ended", False),
     ("no number", "garbage", False),
     ("the number of a live process named as an X server", "X", True),
+    ("a FIFO", "fifo", False),
+    ("a folder", "folder", False),
+    ("a huge file, the number of a live X server at its end", "huge", False),
+    ("a link to the number of a live X server elsewhere", "link", False),
+)
+
+# (what, where a peer takes connections to the display and says nothing, as
+# a stopped or hung server does, on a terminal, what the run gives): a socket
+# file in /tmp/.X11-unix, the abstract socket of the same name, or TCP.
+SILENT_DISPLAYS = (
+    ("a silent peer on the abstract socket", "abstract", True, TERMINAL),
+    ("a silent peer on the abstract socket, no terminal", "abstract", False, LINE),
+    ("a silent peer on the socket file", "file", True, TERMINAL),
+    ("a silent peer on the socket file, no terminal", "file", False, LINE),
+    ("a silent peer on TCP", "tcp", True, TERMINAL),
+    ("a silent peer on TCP, no terminal", "tcp", False, LINE),
 )
 STRACE = shutil.which("strace") or "/usr/bin/strace"
+PROGRAMS = os.path.dirname(os.path.abspath(PROGRAM))
+SEEN = "/tmp/program"  # the program's folder, in a /tmp of the run's own
+
+
+def seen(path):
+    """PATH under the program's folder, as a run with a /tmp of its own sees it."""
+    return os.path.join(SEEN, os.path.relpath(path, PROGRAMS))
+
+
+def with_tmp(private, argv):
+    """ARGV in a mount namespace of its own whose /tmp is the folder PRIVATE:
+    what the run finds in /tmp (X's locks and sockets) is the test's, and what
+    it leaves there is not in the machine's. The program's folder is seen as
+    SEEN, so that a build folder under /tmp stays reachable."""
+    os.mkdir(os.path.join(private, "program"))
+    return ["unshare", "--mount", "--propagation", "private",
+            *([] if os.geteuid() == 0 else ["--map-root-user"]), "sh", "-c",
+            'mount --bind "$1" "$0/program" && mount --rbind "$0" /tmp && '
+            'shift && exec "$@"', private, PROGRAMS, *argv]
+
+
+def silent_tcp_display():
+    """A TCP display that takes connections and says nothing, and its name for
+    DISPLAY; the kernel takes them (the listener's backlog) without an accept.
+    Its port is the test's while it listens: no reservation is needed."""
+    for number in NUMBERS:
+        listener = socket.socket()
+        try:
+            listener.bind(("127.0.0.1", 6000 + number))
+        except OSError:
+            listener.close()
+            continue
+        listener.listen()
+        return listener, f"127.0.0.1:{number}"
+    raise RuntimeError("no TCP port for a display is free")
 
 
 class Peer:
@@ -211,13 +270,21 @@ class Run(Screen):
         if terminal:
             os.close(slave)
 
+    def kill(self):
+        """Kills the run's whole session: a program under strace or unshare
+        is not the process started, and would outlive it."""
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass  # ended already
+
     def end(self):
         """The exit code, standard output and standard error, once it ends;
         killed when it does not end in time."""
         try:
             out, err = self.process.communicate(timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
-            self.process.kill()
+            self.kill()
             self.process.communicate()
             raise
         finally:
@@ -241,6 +308,8 @@ class Environments(unittest.TestCase):
         env.update(LANG="C.UTF-8", LC_ALL="", LANGUAGE="", XDG_RUNTIME_DIR=self.runtime.name)
         if display == "x":
             env["DISPLAY"] = served.name
+        elif display is not None and display.startswith("x."):
+            env["DISPLAY"] = served.name + display[1:]
         elif display == "unserved":
             env["DISPLAY"] = f":{unserved}"
         if platform == "stale session":  # Qt's platform left to the program
@@ -316,8 +385,8 @@ class Environments(unittest.TestCase):
                 private = os.path.join(folder, "tmp")
                 os.mkdir(private)
                 holder = None
-                if holds in ("live", "X"):
-                    name = "Xsleep" if holds == "X" else "sleep"
+                if holds in ("live", "X", "huge", "link"):
+                    name = "sleep" if holds == "live" else "Xsleep"
                     sleeper = shutil.copy(shutil.which("sleep"), os.path.join(folder, name))
                     holder = subprocess.Popen([sleeper, "1000"])
                     self.addCleanup(holder.wait)
@@ -329,21 +398,22 @@ class Environments(unittest.TestCase):
                     contents = f"{ended.pid:10d}\n"
                 else:
                     contents = "a lock\n"
-                with open(os.path.join(private, f".X{number}-lock"), "w") as f:
-                    f.write(contents)
+                lock = os.path.join(private, f".X{number}-lock")
+                if holds == "fifo":
+                    os.mkfifo(lock)
+                elif holds == "folder":
+                    os.mkdir(lock)
+                elif holds == "link":
+                    with open(os.path.join(private, "elsewhere"), "w") as f:
+                        f.write(contents)
+                    os.symlink("elsewhere", lock)
+                else:
+                    with open(lock, "w") as f:
+                        f.write(" " * (1 << 20) + contents if holds == "huge" else contents)
                 log = os.path.join(folder, "strace.log")
-                # The program's folder is seen through the private /tmp too,
-                # so that a build folder under /tmp stays reachable.
-                programs = os.path.dirname(os.path.abspath(PROGRAM))
-                os.mkdir(os.path.join(private, "program"))
-                seen = "/tmp/program"
-                argv = ["unshare", "--mount", "--propagation", "private",
-                        *([] if os.geteuid() == 0 else ["--map-root-user"]), "sh", "-c",
-                        'mount --bind "$1" "$0/program" && mount --rbind "$0" /tmp && '
-                        'shift && exec "$@"', private, programs,
-                        STRACE, "-f", "-qq", "-e", "trace=connect",
-                        "-o", os.path.join(seen, os.path.relpath(log, programs)),
-                        os.path.join(seen, os.path.basename(PROGRAM)), "/?"]
+                argv = with_tmp(private, [STRACE, "-f", "-qq", "-e", "trace=connect",
+                                          "-o", seen(log), seen(os.path.abspath(PROGRAM)),
+                                          "/?"])
                 env = self.environment("unserved", None, number, None)
                 # A sanitized build's leak check stops the threads with
                 # ptrace, which strace holds already.
@@ -360,6 +430,37 @@ class Environments(unittest.TestCase):
                 if holder is not None:
                     holder.kill()
 
+    def test_a_display_that_says_nothing_makes_no_wait_past_the_deadline(self):
+        # The peer takes the connection and never sends the setup: the run
+        # goes on to the terminal, or its line, after the probe's deadline.
+        for what, where, terminal, gives in SILENT_DISPLAYS:
+            with self.subTest(what), contextlib.ExitStack() as held:
+                argv = [PROGRAM, "/?"]
+                if where == "tcp":
+                    listener, name = silent_tcp_display()
+                else:
+                    # The abstract socket refuses where the file is tried.
+                    number, holders = unserved_number()
+                    for holder in holders:
+                        held.callback(holder.close)
+                    name = f":{number}"
+                    if where == "abstract":
+                        holders[1].listen()
+                        listener = holders[1]
+                    else:
+                        folder = held.enter_context(tempfile.TemporaryDirectory(dir=PROGRAMS))
+                        private = os.path.join(folder, "tmp")
+                        os.makedirs(os.path.join(private, ".X11-unix"))
+                        listener = socket.socket(socket.AF_UNIX)
+                        listener.bind(os.path.join(private, ".X11-unix", f"X{number}"))
+                        listener.listen()
+                        argv = with_tmp(private, [seen(os.path.abspath(PROGRAM)), "/?"])
+                held.callback(listener.close)
+                env = self.environment(None, None, None, None)
+                env["DISPLAY"] = name
+                self.check(None, Run(env, terminal, (), argv), what, (), gives,
+                           f"the display {name} cannot be opened")
+
     def check(self, display, run, what, closed, gives, says):
         """That RUN gives what it should, says what it should, and ends with
         exit code 0 before the deadline."""
@@ -374,7 +475,7 @@ class Environments(unittest.TestCase):
                 run.expect(ABOUT)
                 run.press("\r")
         except BaseException:
-            run.process.kill()
+            run.kill()
             raise
         finally:
             code, out, err = run.end()

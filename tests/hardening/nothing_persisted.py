@@ -323,6 +323,67 @@ class NothingPersisted(unittest.TestCase):
             self.assertEqual(tracer.returncode, -way if isinstance(way, signal.Signals) else 0,
                              err)
 
+    def test_a_temporary_folder_that_takes_no_folder_gives_way_to_tmp(self):
+        # As a user with no run-time folder and no home, where TMPDIR names
+        # no folder that the user can make one in: the private folder is made
+        # in /tmp (here one of the run's own), so that Qt says nothing, and
+        # is gone after the run.
+        with tempfile.TemporaryDirectory() as folder, XDisplay(reset=False) as display:
+            os.chmod(folder, 0o755)
+            programs = os.path.join(folder, "programs")
+            os.mkdir(programs)
+            shutil.copy(PROGRAM, programs)
+            shutil.copy(os.path.join(os.path.dirname(PROGRAM), "libboltomozg-qt.so"), programs)
+            closed = os.path.join(folder, "closed")
+            os.mkdir(closed, 0o755)  # root's
+            with open(os.path.join(folder, "a file"), "w"):
+                pass
+            os.mkdir(os.path.join(folder, "tmp"), 0o1777)  # where the relative one leads
+            for what, temporary in (("a folder closed to the user", closed),
+                                    ("a file", os.path.join(folder, "a file")),
+                                    ("missing", os.path.join(folder, "missing")),
+                                    ("relative", "tmp")):
+                with self.subTest(TMPDIR=what):
+                    private = tempfile.mkdtemp(dir=folder)
+                    os.chmod(private, 0o1777)
+                    os.mkdir(os.path.join(private, "program"))
+                    log = os.path.join(folder, "strace.log")
+                    env = {k: v for k, v in display.env.items()
+                           if k not in ("XDG_RUNTIME_DIR", "HOME")}
+                    env["TMPDIR"] = temporary
+                    # X's socket is the abstract one: the file is in the
+                    # machine's /tmp, not in this one.
+                    tracer = subprocess.Popen(
+                        [STRACE, "-f", "-qq", "-o", log, "-e", "trace=%file",
+                         "unshare", "--mount", "--propagation", "private", "sh", "-c",
+                         'mount --bind "$1" "$0/program" && mount --rbind "$0" /tmp && '
+                         'shift && exec "$@"', private, programs,
+                         "setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+                         os.path.join("/tmp/program", os.path.basename(PROGRAM)), "/?"],
+                        env=env, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                        stderr=subprocess.PIPE)
+                    try:
+                        display.next_window(set(), tracer, "the About box", "^О программе$")
+                        display.xdotool("key", "Return")
+                        out, err = tracer.communicate(timeout=TIMEOUT)
+                    finally:
+                        tracer.kill()
+                    self.assertEqual((tracer.returncode, out), (0, b""), err)
+                    self.assertNotIn(b"QStandardPaths", err)
+                    self.assertNotIn(b"runtime directory", err)
+                    with open(log, encoding="utf-8", errors="replace") as trace:
+                        trace = trace.read()
+                    made = re.findall(r'mkdir\("([^"]*)", 0700\) = 0', trace)
+                    self.assertEqual(len(made), 1, made)
+                    self.assertTrue(made[0].startswith("/tmp/boltomozg-"), made)
+                    self.assertRegex(trace, r'rmdir\("' + re.escape(made[0]) + '"')
+                    self.assertEqual(os.listdir(private), ["program"])
+                    self.assertEqual(sorted(os.listdir(folder)),
+                                     sorted(["programs", "closed", "a file", "tmp", "strace.log",
+                                             os.path.basename(private)]))
+                    self.assertEqual(os.listdir(os.path.join(folder, "tmp")), [])
+                    shutil.rmtree(private)
+
     def test_the_checks_see_what_a_program_leaves_behind(self):
         # A program that does each forbidden thing once; the checks must see
         # every one of them, or a clean result above would mean nothing.

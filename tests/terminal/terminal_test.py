@@ -3,14 +3,17 @@
 boxes' layout and words, the keys that press buttons and those that press
 nothing, the terminal's mode through stops and signals, and what the boxes
 give where they cannot be shown."""
+import contextlib
 import fcntl
 import os
 import pty
 import re
 import resource
+import select
 import signal
 import subprocess
 import sys
+import tempfile
 import termios
 import unicodedata
 import unittest
@@ -21,6 +24,9 @@ from screen import Screen
 
 PROGRAM = os.environ.get("BOLTOMOZG", "build/linux/boltomozg")
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "conversation.tsv")
+RES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res")
+# Each manual's page and the heading of its part on the terminal's boxes.
+MANUALS = (("boltomozg.6", ".SS Terminal boxes"), ("ru/boltomozg.6", ".SS Окна в терминале"))
 TIMEOUT = 20
 CAPTION = ct.PROGRAM_NAME
 RAW = termios.ICANON | termios.ECHO
@@ -149,6 +155,14 @@ class Terminal(Screen):
 
     def mode(self):
         return termios.tcgetattr(self.slave)
+
+    def ended(self):
+        """The exit code, once the program has ended, and what it left on the
+        terminal (all of it is there once it has ended)."""
+        code = self.process.wait(TIMEOUT)
+        while select.select([self.master], [], [], 0)[0]:
+            self.output += self.read_text()
+        return code
 
     def raw(self):
         return self.mode()[3] & RAW == 0
@@ -531,17 +545,77 @@ class TerminalBoxes(unittest.TestCase):
         self.assertEqual(t.wait(), -signal.SIGPIPE)
         self.assertEqual(t.final_mode, t.mode_before)
 
-    def test_a_box_that_cannot_be_written_gives_0(self):
-        # No key is pressed: the program must end on its own, as every box
-        # gives 0 (a question answered 0 ends the conversation).
+    def test_a_box_that_cannot_be_written_gives_0_and_says_so(self):
+        # Standard output elsewhere than the terminal, which is not the
+        # controlling one: the boxes can only go to standard output. No key is
+        # pressed: the program must end on its own, as every box gives 0 (a
+        # question answered 0 ends the conversation), and say why on one line.
         with open("/dev/full", "wb") as full, open(os.devnull, "wb") as null:
-            cases = [("full", {"stdout": full}), ("null device", {"stdout": null}),
-                     ("closed", {"preexec_fn": lambda: os.close(1)})]
-            for what, how in cases:
+            cases = [("full", {"stdout": full},
+                      "no box can be shown: standard output cannot be written: "
+                      "No space left on device"),
+                     ("null device", {"stdout": null}, "there is no display and no terminal"),
+                     ("closed", {"preexec_fn": lambda: os.close(1)},
+                      "there is no display and no terminal")]
+            for what, how, says in cases:
                 with self.subTest(stdout=what):
                     t = self.terminal(**how)
+                    self.assertEqual(t.ended(), 0)
+                    said = re.findall(r"^boltomozg: .*$", t.output, re.M)
+                    self.assertEqual(len(said), 1, t.output)
+                    self.assertIn(says, said[0])
                     self.assertEqual(t.wait(), 0)
                     self.assertEqual(t.final_mode, t.mode_before)
+
+    def test_redirected_output_leaves_the_boxes_on_the_terminal(self):
+        # boltomozg > file, | command, > /dev/null or > /dev/full from a shell:
+        # the boxes are drawn on the controlling terminal, which the keys come
+        # from, and standard output gets nothing.
+        with tempfile.TemporaryDirectory() as folder:
+            for what in ("a file", "a pipe", "the null device", "a full device"):
+                with self.subTest(stdout=what), contextlib.ExitStack() as held:
+                    reader = None
+                    if what == "a pipe":
+                        reader, writer = os.pipe()
+                        held.callback(os.close, reader)
+                        stdout = held.enter_context(open(writer, "wb"))
+                    else:
+                        path = {"a file": os.path.join(folder, "out.txt"),
+                                "the null device": os.devnull, "a full device": "/dev/full"}[what]
+                        stdout = held.enter_context(open(path, "wb"))
+                    t = self.terminal(controlling=True, stdout=stdout)
+                    stdout.close()
+                    self.converse(t, [("y", "Yes"), ("\r", "OK")])
+                    t.press("\x03")
+                    self.assertEqual(t.ended(), -signal.SIGINT)
+                    self.assertNotIn("boltomozg:", t.output)
+                    if what == "a pipe":
+                        self.assertEqual(os.read(reader, 4096), b"")
+                    elif what == "a file":
+                        self.assertEqual(os.path.getsize(path), 0)
+
+    def test_both_manuals_name_the_control_keys_that_the_boxes_take(self):
+        # Every other key rings the bell, as the manuals say: each control key
+        # that does something is named in each one's part on the terminal.
+        keys = (("Ctrl+C", "\x03", "ends the program"), ("Ctrl+D", "\x04", "answers 0"),
+                ("Ctrl+L", "\x0c", "draws the box again"))
+        for page, heading in MANUALS:
+            with open(os.path.join(RES, page), encoding="utf-8") as f:
+                part = f.read().split(heading, 1)[1].split("\n.SH", 1)[0]
+            self.assertEqual(sorted(set(re.findall(r"Ctrl\+\w", part))), [k for k, _, _ in keys],
+                             page)
+        box = prompt(self.table["B01"])
+        for name, key, does in keys:
+            with self.subTest(name):
+                t = self.terminal(controlling=True)
+                t.expect(box)
+                t.press(key)
+                if does == "draws the box again":
+                    self.assertEqual(t.expect(box), "")
+                    t.press("\x04")
+                code = t.ended()
+                self.assertEqual(code, -signal.SIGINT if does == "ends the program" else 0)
+                self.assertNotIn("\a", t.output[t.seen:], name)
 
     def test_the_about_box(self):
         t = self.terminal("/?")

@@ -1,4 +1,5 @@
 #include "display.h"
+#include "xconnection.h"
 
 #include <array>
 #include <cerrno>
@@ -8,13 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -23,10 +25,30 @@ namespace {
 // reset, and Qt's connection would arrive in the middle of the reset.
 xcb_connection_t *PROBE = nullptr;
 
+// The process number that the X lock file PATH holds. Any user can put
+// anything at that path: only a regular file of a lock's size is read, and
+// it is opened so that nothing waits (a FIFO) or leads elsewhere (a link).
+bool LOCKPID(const std::string &PATH, long &PID) {
+    const int fd = open(PATH.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status = {};
+    char text[32] = {};
+    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                         status.st_size < static_cast<off_t>(sizeof text);
+    const ssize_t read = regular ? ::read(fd, text, sizeof text - 1) : -1;
+    close(fd);
+    if (read <= 0)
+        return false;
+    char *end = nullptr;
+    PID = std::strtol(text, &end, 10);
+    return end != text && PID > 0;
+}
+
 // Whether a local X server holds the display: its lock file names a live
-// process that is an X server. Such a server may refuse a connection for a moment while it
-// resets (after its last client has left); a display that nobody serves
-// refuses it for good.
+// process that is an X server. Such a server may refuse a connection for a
+// moment while it resets (after its last client has left); a display that
+// nobody serves refuses it for good.
 bool SERVERRUNNING() {
     char *host = nullptr;
     int display = 0;
@@ -36,13 +58,9 @@ bool SERVERRUNNING() {
     std::free(host);
     if (!local)
         return false;
-    std::FILE *lock = std::fopen(("/tmp/.X" + std::to_string(display) + "-lock").c_str(), "r");
-    if (lock == nullptr)
-        return false;
     long pid = 0;
-    const bool read = std::fscanf(lock, "%ld", &pid) == 1;
-    std::fclose(lock);
-    if (!read || pid <= 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
+    if (!LOCKPID("/tmp/.X" + std::to_string(display) + "-lock", pid) ||
+        (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
         return false;
     // A live process, but an X server only by its name (Xorg, Xvfb,
     // Xwayland...): a lock left behind may name a process that took the
@@ -55,22 +73,21 @@ bool SERVERRUNNING() {
     return first == 'X';
 }
 
-// A connection to the display, or null where none opens. A request answered
-// means that the server counts the connection as a client: it cannot reset
-// while the connection is open. A resetting server may also take a
-// connection and cut it off during the setup or just after it.
+// A connection to the display, or null where none opens within the
+// deadline. A resetting server may take a connection and cut it off during
+// the setup or just after it, and is tried again.
 xcb_connection_t *CONNECTTODISPLAY() {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + seconds(5);
     for (;;) {
-        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection) == 0) {
-            std::free(
-                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-            if (xcb_connection_has_error(connection) == 0)
+        int screen = 0;
+        if (xcb_connection_t *connection = XCONNECTBY(deadline, screen)) {
+            // Qt aborts on a screen that the server lacks.
+            if (screen < xcb_setup_roots_length(xcb_get_setup(connection)))
                 return connection;
+            xcb_disconnect(connection);
+            return nullptr;
         }
-        xcb_disconnect(connection);
         if (steady_clock::now() >= deadline || !SERVERRUNNING())
             return nullptr;
         std::this_thread::sleep_for(milliseconds(10));

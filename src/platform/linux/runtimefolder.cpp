@@ -23,11 +23,17 @@ std::string VARIABLE(const char *NAME) {
     return value != nullptr ? value : "";
 }
 
+// TMPDIR where a folder can be made there: an absolute path to a folder that
+// the user may write to; /tmp otherwise (missing, relative, a file, closed).
 std::string TEMPORARY() {
     std::string temporary = VARIABLE("TMPDIR");
     while (temporary.size() > 1 && temporary.back() == '/')
         temporary.pop_back();
-    return temporary.empty() ? "/tmp" : temporary;
+    struct stat status = {};
+    const bool usable = !temporary.empty() && temporary.front() == '/' &&
+                        stat(temporary.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+                        access(temporary.c_str(), W_OK | X_OK) == 0;
+    return usable ? temporary : "/tmp";
 }
 
 // The one Qt makes when it has none: "runtime-" and the user's name, in the

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <string_view>
 #include <sys/ioctl.h>
@@ -31,6 +33,7 @@ termios RAWMODE;
 volatile std::sig_atomic_t BOXUP = 0;     // a box waits for keys: its mode is wanted
 volatile std::sig_atomic_t RAWMODEON = 0; // the terminal is in RAWMODE
 volatile std::sig_atomic_t REDRAWWANTED = 0;
+volatile std::sig_atomic_t SHOWNON = STDOUT_FILENO; // where the box is drawn (BOXOUTPUT)
 
 void RESTOREMODE() {
     if (RAWMODEON) {
@@ -56,7 +59,7 @@ extern "C" void ONFATAL(int SIGNAL, siginfo_t *INFO, void *) {
     // next, on a line of its own rather than after the hint.
     if (SIGNAL == SIGINT || SIGNAL == SIGQUIT) {
         const char newline = '\n';
-        [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, &newline, 1);
+        [[maybe_unused]] const ssize_t written = write(SHOWNON, &newline, 1);
     }
     sigaction(SIGNAL, &PREVIOUS[SIGNAL], nullptr);
     // A fault of the program's own comes again when its instruction runs
@@ -215,19 +218,42 @@ int TERMINALBYTE(int MILLISECONDS) {
 
 // --- What the box shows ---
 
-// Standard output shows what is written to it: it is open and not the null
+// Where the box is drawn: on the terminal that the keys come from, so that
+// the user sees what the keys answer. That is standard output where it is
+// that terminal; where it goes elsewhere (a file, a pipe), the process's
+// controlling terminal when it is that one, as password prompts do; and
+// standard output as the one way left.
+int BOXOUTPUT() {
+    static const int shownon = [] {
+        struct stat input = {}, output = {};
+        if (fstat(STDIN_FILENO, &input) != 0 ||
+            (fstat(STDOUT_FILENO, &output) == 0 && S_ISCHR(output.st_mode) &&
+             output.st_rdev == input.st_rdev))
+            return STDOUT_FILENO;
+        // The keys' terminal is the controlling one where it belongs to the
+        // process's session.
+        const pid_t session = tcgetsid(STDIN_FILENO);
+        if (session < 0 || session != getsid(0))
+            return STDOUT_FILENO;
+        const int terminal = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        return terminal >= 0 ? terminal : STDOUT_FILENO; // open for the process's lifetime
+    }();
+    return shownon;
+}
+
+// The box's output shows what is written to it: it is open and not the null
 // device (where a closed one may have been opened at the start).
 bool OUTPUTSHOWN() {
     struct stat output;
-    if (fstat(STDOUT_FILENO, &output) != 0)
+    if (fstat(BOXOUTPUT(), &output) != 0)
         return false;
     return !(S_ISCHR(output.st_mode) && output.st_rdev == makedev(1, 3));
 }
 
-// All of TEXT on standard output, or false.
+// All of TEXT on the box's output, or false (errno says why).
 bool WRITTEN(std::string_view TEXT) {
     while (!TEXT.empty()) {
-        const ssize_t n = write(STDOUT_FILENO, TEXT.data(), TEXT.size());
+        const ssize_t n = write(BOXOUTPUT(), TEXT.data(), TEXT.size());
         if (n > 0)
             TEXT.remove_prefix(static_cast<std::size_t>(n));
         else if (n < 0 && errno == EINTR)
@@ -240,7 +266,7 @@ bool WRITTEN(std::string_view TEXT) {
 
 // The terminal's width now: from the terminal, or COLUMNS, or 80.
 std::size_t TERMINALWIDTH() {
-    for (const int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+    for (const int fd : {BOXOUTPUT(), STDIN_FILENO}) {
         winsize size = {};
         if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
             return size.ws_col;
@@ -293,6 +319,17 @@ const BOXWORDS &WORDSWRITTEN(const TERMINALCHARSET &CHARSET, const std::string &
     return CHARSET.WRITES(words) ? named : WORDSOF("en");
 }
 
+// Never silent: a box that cannot be drawn is said once, on standard error.
+void UNWRITABLE() {
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    const char *why = std::strerror(errno);
+    std::fprintf(stderr, "boltomozg: no box can be shown: %s cannot be written: %s\n",
+                 isatty(BOXOUTPUT()) ? "the terminal" : "standard output", why);
+}
+
 } // namespace
 
 bool TERMINALAVAILABLE() {
@@ -309,6 +346,7 @@ std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string 
     const std::vector<TERMINALBUTTON> buttons = TERMINALBUTTONS(UTYPE, language);
     if (buttons.empty())
         return 0;
+    SHOWNON = BOXOUTPUT();
     const auto say = [&](std::string_view TEXT) { return WRITTEN(charset.ENCODED(TEXT)); };
     // Where the cursor stands after the box, and the width it was drawn to.
     std::size_t column = 0, drawnwidth = 0;
@@ -323,14 +361,20 @@ std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string 
     // Keys pressed before the box was there answer nothing.
     tcflush(STDIN_FILENO, TCIFLUSH);
     RAWKEYS keys;
-    if (!keys.ACTIVE() || !draw())
+    if (!keys.ACTIVE())
         return 0;
+    if (!draw()) {
+        UNWRITABLE();
+        return 0;
+    }
     for (;;) {
         if (REDRAWWANTED) {
             REDRAWWANTED = 0;
             reader.DISCARD();
-            if (!draw())
+            if (!draw()) {
+                UNWRITABLE();
                 return 0;
+            }
         }
         const KEY key = reader.NEXT();
         switch (key.KIND) {
@@ -341,8 +385,10 @@ std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string 
             say("\n");
             return 0;
         case KEYKIND::REDRAW:
-            if (!draw())
+            if (!draw()) {
+                UNWRITABLE();
                 return 0;
+            }
             continue;
         default:
             break;
