@@ -27,7 +27,7 @@ packages() {
     # faketime (time), disorderfs (file order), locales-all (locale); diffoscope
     # shows a difference, unzip lets it look into the zip.
     test) echo googletest clang-format clang-tidy eslint flake8 shellcheck python3-pefile python3-xlib \
-        wine wine32:i386 xvfb xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
+        wine wine32:i386 xvfb xauth xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
         valgrind strace desktop-file-utils sway wtype grim metacity locales locales-all \
         at-spi2-core python3-pyatspi dbus-daemon \
         lintian appstream man-db reprotest diffoscope-minimal faketime disorderfs unzip ;;

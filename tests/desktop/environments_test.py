@@ -290,7 +290,8 @@ class Run(Screen):
         finally:
             if self.master is not None:
                 os.close(self.master)
-        return self.process.returncode, out or b"", err.decode(errors="replace")
+        self.err = err.decode(errors="replace")
+        return self.process.returncode, out or b"", self.err
 
 
 class Environments(unittest.TestCase):
@@ -460,6 +461,34 @@ class Environments(unittest.TestCase):
                 env["DISPLAY"] = name
                 self.check(None, Run(env, terminal, (), argv), what, (), gives,
                            f"the display {name} cannot be opened")
+
+    def test_a_display_that_refuses_says_so_once(self):
+        # A server that takes only clients with its cookie: with the cookie,
+        # Qt's box; without it, at once the terminal or the one line, and no
+        # word of the server's own refusal, however often it was asked.
+        folder = self.runtime.name
+        cookie = os.path.join(folder, "cookie")
+        with open(cookie, "wb"):
+            pass
+        with XDisplay(reset=False, auth=cookie) as display:
+            subprocess.run(["xauth", "-f", cookie, "add", display.name, ".", os.urandom(16).hex()],
+                           check=True, stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=TIMEOUT)
+            without = os.path.join(folder, "no-cookie")
+            with open(without, "wb"):
+                pass
+            for what, authority, terminal, gives in (
+                    ("its cookie", cookie, False, QT),
+                    ("no cookie", without, True, TERMINAL),
+                    ("no cookie, no terminal", without, False, LINE)):
+                with self.subTest(what):
+                    env = self.environment("x", display, None, None)
+                    env["XAUTHORITY"] = authority
+                    says = None if gives == QT else f"the display {display.name} cannot be opened"
+                    run = Run(env, terminal, ())
+                    self.check(display, run, what, (), gives, says)
+                    self.assertEqual(len(run.err.splitlines()), 0 if says is None else 1,
+                                     f"{what}: {run.err[:300]!r}")
 
     def check(self, display, run, what, closed, gives, says):
         """That RUN gives what it should, says what it should, and ends with

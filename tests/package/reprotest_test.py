@@ -46,6 +46,7 @@ FACETS_SCRIPT = "mkdir -p out\n" + "".join(
     f"echo \"$({command})\" >> out/facets\n" for _, command in FACETS)
 
 
+@unittest.skipUnless(os.geteuid() == 0, "disorderfs is mounted in a namespace of its own: root")
 class Reprotest(unittest.TestCase):
     def reprotest(self, name, command, artifacts, tree=None):
         """Runs reprotest on a copy of the tree; gives its exit code, its output
@@ -66,8 +67,11 @@ class Reprotest(unittest.TestCase):
         # (under faketime's preloaded library its case of a closed stdout
         # waits for keys: the library's own file takes the descriptor).
         env = dict(dist.build_environment(), TMPDIR=temporary, DEB_BUILD_OPTIONS="nocheck")
+        # Its file-order variation mounts disorderfs over the build: in a
+        # mount namespace of the run's own, which nothing else sees.
         done = subprocess.run(
-            ["reprotest", "--verbosity", "1", "--min-cpus", str(MIN_CPUS),
+            ["unshare", "--mount", "--propagation", "private",
+             "reprotest", "--verbosity", "1", "--min-cpus", str(MIN_CPUS),
              f"--variations={VARIATIONS}", "--store-dir", store, "-c", command, source, artifacts],
             env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=1500)
         return done.returncode, done.stdout, done.stderr, store, work

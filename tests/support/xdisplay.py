@@ -62,11 +62,13 @@ class XDisplay:
     """A display of its own for the time of a `with` block. `reset=False`
     keeps the server as it is when its last client leaves (Xvfb -noreset):
     for tests that are not about the reset and whose clients may all be gone
-    for a moment."""
+    for a moment. `auth`, an authority file, makes it take only clients
+    with a cookie from that file."""
 
-    def __init__(self, size="1024x768x24", reset=True):
+    def __init__(self, size="1024x768x24", reset=True, auth=None):
         self.size = size
         self.reset = reset
+        self.auth = auth
 
     def __enter__(self):
         for number, self.lock in reserved_numbers():
@@ -79,6 +81,8 @@ class XDisplay:
         self.env = dict(os.environ, DISPLAY=self.name, LANG="C.UTF-8", LC_ALL="", LANGUAGE="")
         for variable in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
             self.env.pop(variable, None)
+        if self.auth is not None:
+            self.env["XAUTHORITY"] = self.auth
         return self
 
     def _started(self, number):
@@ -89,6 +93,7 @@ class XDisplay:
         starter that it takes connections (see serve)."""
         args = ["Xvfb", f":{number}", "-screen", "0", self.size, "-nolisten", "tcp"]
         args += [] if self.reset else ["-noreset"]
+        args += [] if self.auth is None else ["-auth", self.auth]
         self.starter = subprocess.Popen([sys.executable, os.path.abspath(__file__), *args],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         said = self.starter.stdout.readline()  # the starter gives up after TIMEOUT

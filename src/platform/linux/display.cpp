@@ -75,20 +75,21 @@ bool SERVERRUNNING() {
 
 // A connection to the display, or null where none opens within the
 // deadline. A resetting server may take a connection and cut it off during
-// the setup or just after it, and is tried again.
+// the setup or just after it, and is tried again; one that refuses the
+// setup has answered.
 xcb_connection_t *CONNECTTODISPLAY() {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + seconds(5);
     for (;;) {
-        int screen = 0;
-        if (xcb_connection_t *connection = XCONNECTBY(deadline, screen)) {
+        const XCONNECTION probe = XCONNECTBY(deadline);
+        if (xcb_connection_t *connection = probe.CONNECTION) {
             // Qt aborts on a screen that the server lacks.
-            if (screen < xcb_setup_roots_length(xcb_get_setup(connection)))
+            if (probe.SCREEN < xcb_setup_roots_length(xcb_get_setup(connection)))
                 return connection;
             xcb_disconnect(connection);
             return nullptr;
         }
-        if (steady_clock::now() >= deadline || !SERVERRUNNING())
+        if (probe.REFUSED || steady_clock::now() >= deadline || !SERVERRUNNING())
             return nullptr;
         std::this_thread::sleep_for(milliseconds(10));
     }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -150,6 +151,51 @@ int TCPSOCKET(const char *HOST, int DISPLAY) {
     return fd;
 }
 
+// --- What libxcb says of a refusal ---
+
+// For its lifetime, standard error goes into a pipe of its own: libxcb
+// writes a refusing server's reason there itself, a line for every try,
+// where the program says in one line of its own what became of the display.
+class STDERRKEPT {
+  public:
+    STDERRKEPT() {
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved < 0 || dup2(ends[1], STDERR_FILENO) < 0) {
+            RESTORE();
+            return;
+        }
+    }
+    ~STDERRKEPT() { RESTORE(); }
+    STDERRKEPT(const STDERRKEPT &) = delete;
+    STDERRKEPT &operator=(const STDERRKEPT &) = delete;
+
+    // Whether anything was written, standard error back as it was.
+    bool SAIDANYTHING() {
+        char byte = 0;
+        const bool said = ends[0] >= 0 && read(ends[0], &byte, 1) == 1;
+        RESTORE();
+        return said;
+    }
+
+  private:
+    void RESTORE() {
+        if (saved >= 0) {
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+            saved = -1;
+        }
+        for (int &end : ends) {
+            if (end >= 0)
+                close(end);
+            end = -1;
+        }
+    }
+    int ends[2] = {-1, -1};
+    int saved = -1;
+};
+
 // --- The user's cookie for the display ---
 
 // The address that the server's authority file names the peer of FD by: the
@@ -199,12 +245,12 @@ Xauth *COOKIEFOR(int FD, const std::string &NUMBER) {
 
 } // namespace
 
-xcb_connection_t *XCONNECTBY(steady_clock::time_point DEADLINE, int &SCREEN) {
+XCONNECTION XCONNECTBY(steady_clock::time_point DEADLINE) {
     char *host = nullptr;
     int display = 0;
-    SCREEN = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &SCREEN) == 0)
-        return nullptr;
+    XCONNECTION result;
+    if (xcb_parse_display(nullptr, &host, &display, &result.SCREEN) == 0)
+        return result;
     xcb_connection_t *connection = nullptr;
     {
         const SOCKETDEADLINE deadline(DEADLINE);
@@ -218,7 +264,9 @@ xcb_connection_t *XCONNECTBY(steady_clock::time_point DEADLINE, int &SCREEN) {
             if (cookie != nullptr)
                 auth = {cookie->name_length, cookie->name, cookie->data_length, cookie->data};
             // The connection owns the socket from here, whatever becomes of it.
+            STDERRKEPT reason;
             connection = xcb_connect_to_fd(fd, cookie != nullptr ? &auth : nullptr);
+            result.REFUSED = reason.SAIDANYTHING() && xcb_connection_has_error(connection) != 0;
             if (cookie != nullptr)
                 XauDisposeAuth(cookie);
             // A request answered: the server counts the connection as a client.
@@ -235,5 +283,6 @@ xcb_connection_t *XCONNECTBY(steady_clock::time_point DEADLINE, int &SCREEN) {
         xcb_disconnect(connection);
         connection = nullptr;
     }
-    return connection;
+    result.CONNECTION = connection;
+    return result;
 }

@@ -7,7 +7,16 @@
 #include <chrono>
 #include <xcb/xcb.h>
 
+struct XCONNECTION {
+    // Null where no display of that name, a server that refuses or fails, or
+    // one that says nothing in time.
+    xcb_connection_t *CONNECTION = nullptr;
+    int SCREEN = 0; // the screen that DISPLAY names
+    // The server answered the setup with a refusal (no cookie, or the wrong
+    // one), which no later try would change.
+    bool REFUSED = false;
+};
+
 // The display of DISPLAY connected, its setup read and one request answered
-// by DEADLINE, or null: no such display, a server that refuses or fails, or
-// one that says nothing in time. SCREEN is the screen that DISPLAY names.
-xcb_connection_t *XCONNECTBY(std::chrono::steady_clock::time_point DEADLINE, int &SCREEN);
+// by DEADLINE.
+XCONNECTION XCONNECTBY(std::chrono::steady_clock::time_point DEADLINE);
