@@ -688,6 +688,7 @@ class App(PageTest):
                 check();
             };
             if (r.installing) follow(r.installing);
+            else if (r.waiting) resolve('installed');
             r.addEventListener('updatefound', () => follow(r.installing));
         });
     });"""

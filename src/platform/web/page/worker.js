@@ -31,11 +31,33 @@ function fetched(file) {
   });
 }
 
+// Where the browser routes requests itself, it answers the release's files
+// from the cache without running this worker: each file by its name, and a
+// navigation to the folder or its index.html without a query by index.html,
+// which the cache holds under the folder's address too. A file the cache
+// lacks comes from the network; anything else, queries among them, comes
+// to the worker's fetch handler.
+function route(event) {
+  const folder = new URL(self.registration.scope).pathname;
+  const routes = [...FILES.keys()].filter((file) => file !== 'index.html').map((file) => ({
+    condition: { urlPattern: new URLPattern({ pathname: folder + file }) },
+    source: { cacheName: CACHE },
+  }));
+  routes.push({
+    condition: { urlPattern: new URLPattern({ pathname: folder + '{index.html}?', search: '' }) },
+    source: { cacheName: CACHE },
+  });
+  return event.addRoutes(routes);
+}
+
 self.addEventListener('install', (event) => {
+  if (event.addRoutes) event.waitUntil(route(event));
   // Every file checked before any is kept: a release is whole or absent.
   event.waitUntil(Promise.all([...FILES.keys()].map(fetched))
-    .then((responses) => caches.open(CACHE).then((cache) =>
-      Promise.all(responses.map(([file, response]) => cache.put(file, response))))));
+    .then((responses) => caches.open(CACHE).then((cache) => Promise.all(responses.map(
+      ([file, response]) => (file === 'index.html'
+        ? Promise.all([cache.put(file, response.clone()), cache.put('./', response)])
+        : cache.put(file, response)))))));
 });
 
 // The caches of this folder that are not this release's. A cache of a
