@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import urllib.error
 import urllib.request
@@ -665,9 +666,15 @@ class App(PageTest):
         return folder
 
     def site(self, name):
-        """A folder of its own for a test, with the page installed."""
+        """A folder of its own for a test, with the page installed an hour
+        ago: the server says when a file was last changed to the second, and
+        a browser that asks whether a file changed since then is told no
+        when the new one was written within the same second."""
         folder = os.path.join(self.work, name)
         shutil.copytree(self.folder, folder)
+        then = time.time() - 3600
+        for file in os.listdir(folder):
+            os.utime(os.path.join(folder, file), (then, then))
         return folder
 
     # Before the page's scripts: what becomes of the next worker that the
@@ -1046,6 +1053,14 @@ class Hosted(PageTest):
         self.open()
         for step, (name, button) in enumerate(ct.longest(self.table), 1):
             self.check_entry(pagedialog.next_box(self.page), name, f"box {step}")
+            if step == 1:
+                # The page's security policy holds: a script written into it does not run.
+                self.assertFalse(self.page.call("""() => {
+                    const inline = document.createElement('script');
+                    inline.textContent = 'window.ranInline = true';
+                    document.head.append(inline);
+                    return window.ranInline === true;
+                }"""), "an inline script ran")
             self.answer(self.table[name], button)
         self.check_end("the longest conversation")
 

@@ -114,7 +114,9 @@ var Module = {
     const shown = boltomozg.showDialog(caption, ...box);
     if (!boxShown) {
       boxShown = true;
-      requestAnimationFrame(() => setTimeout(afterFirstBox));
+      // After the frame that shows the box; a hidden page makes no frames.
+      if (document.visibilityState === 'hidden') setTimeout(afterFirstBox);
+      else requestAnimationFrame(() => setTimeout(afterFirstBox));
     }
     return shown;
   },
