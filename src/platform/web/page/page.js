@@ -5,9 +5,9 @@
 // document.documentElement.dataset.exitCode. Where the program cannot be
 // loaded, the page says so and how to open it.
 //
-// The first box comes first: the program is fetched and compiled from the
-// start, and the rest of the page (its heading, the logo, the worker) comes
-// once that box is on screen.
+// The first box comes first: the program is fetched from the start, and
+// the rest of the page (its heading, the logo, the worker) comes once that
+// box is on screen.
 
 // A static host sets no headers: the page allows itself only its own files,
 // its manifest and worker among them, and the compiling of its WebAssembly.
@@ -23,19 +23,17 @@ document.head.prepend(policy);
 
 const fromDisk = location.protocol === 'file:';
 
-// The program, fetched and compiled while the scripts load; where the host
-// names it application/wasm, it compiles while it downloads. Every way of
-// not getting it (a dropped or refused request, a missing file) ends in a
+// The program's bytes, fetched while the scripts load. Every way of not
+// getting them (a dropped or refused request, a missing file) ends in a
 // message. A page opened from disk may fetch nothing and does not try.
-const compiled = fromDisk ? null : fetch('boltomozg.wasm', { credentials: 'same-origin' })
+let programBytes = null;
+const fetched = fromDisk ? null : fetch('boltomozg.wasm', { credentials: 'same-origin' })
   .then((response) => {
     if (!response.ok) throw new Error(`boltomozg.wasm: HTTP ${response.status}`);
-    if (response.headers.get('Content-Type') === 'application/wasm') {
-      return WebAssembly.compileStreaming(response);
-    }
-    return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-  });
-if (compiled) compiled.catch(() => {}); // reported when the loader asks for it
+    return response.arrayBuffer();
+  })
+  .then((bytes) => (programBytes = bytes));
+if (fetched) fetched.catch(() => {}); // reported when the loader asks for the program
 
 const TEXTS = {
   en: {
@@ -122,11 +120,23 @@ var Module = {
   },
   onExit: (code) => ended(conversed ? texts.over : texts.ended, code),
   onAbort: () => ended(texts.failed),
+  // The program compiled and started at once where its bytes are in: the
+  // compiler's promises would each wait for a turn of the page's busy first
+  // moments, and a module this small compiles in a fraction of a millisecond.
   instantiateWasm: (imports, receive) => {
-    if (compiled) {
-      compiled.then((module) => WebAssembly.instantiate(module, imports)
-        .then((instance) => receive(instance, module))).catch(failure);
-    }
+    const start = (bytes) => {
+      let module, instance;
+      try {
+        module = new WebAssembly.Module(bytes);
+        instance = new WebAssembly.Instance(module, imports);
+      } catch (fault) {
+        failure(fault);
+        return;
+      }
+      receive(instance, module);
+    };
+    if (programBytes) start(programBytes);
+    else if (fetched) fetched.then(start, failure);
     return {};
   },
 };
