@@ -82,6 +82,9 @@ self.addEventListener('activate', (event) => {
 // took the address, or the page was taken down), the worker goes with its
 // caches, and the pages it answered are loaded again from the server. A
 // network that fails, or a server that fails otherwise, is no such sign.
+// (Rather than navigations going to the network first: that would pair a
+// new index.html with the files of the release in the cache, and make
+// every start wait on the network, for as long as a bad one takes to fail.)
 function stepAsideIfGone() {
   return fetch(new Request(self.location.href, { cache: 'no-store' })).then((response) => {
     if (response.status !== 404 && response.status !== 410) return null;
