@@ -166,7 +166,9 @@ function keep() {
         registration = registered;
         // (A worker installed just now is the server's newest already.)
         if (!registered.active) return null;
-        return registered.update().catch(() => registered.active.postMessage('check'));
+        return registered.update().catch(() => {
+          if (registered.active) registered.active.postMessage('check');
+        });
       })
       .catch(() => {});
   } catch {

@@ -36,7 +36,8 @@ function fetched(file) {
 // navigation to the folder or its index.html without a query by index.html,
 // which the cache holds under the folder's address too. A file the cache
 // lacks comes from the network; anything else, queries among them, comes
-// to the worker's fetch handler.
+// to the worker's fetch handler, as everything does where the browser
+// refuses the routes.
 function route(event) {
   const folder = new URL(self.registration.scope).pathname;
   const routes = [...FILES.keys()].filter((file) => file !== 'index.html').map((file) => ({
@@ -47,7 +48,11 @@ function route(event) {
     condition: { urlPattern: new URLPattern({ pathname: folder + '{index.html}?', search: '' }) },
     source: { cacheName: CACHE },
   });
-  return event.addRoutes(routes);
+  try {
+    return event.addRoutes(routes).catch(() => {});
+  } catch {
+    return Promise.resolve();
+  }
 }
 
 self.addEventListener('install', (event) => {
