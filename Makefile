@@ -29,8 +29,9 @@ exe:
 run: linux
 	@./build/linux/boltomozg
 
-# The program in the browser: build/web is a folder of static files that any
-# web server can host. run-web serves it on this machine and prints the address.
+# The program in the browser: build/web holds the page, a folder of static
+# files that any web server can host. run-web installs the page's files
+# alone into build/run-web and serves that on this machine, printing the address.
 web:
 	@$(DEPS) web
 	@echo "Building build/web (its log: build/web/build.log)"
@@ -40,7 +41,7 @@ web:
 
 PORT ?= 8000
 run-web: web
-	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build/web $(PORT)
+	./tools/serve-page build/web build/run-web $(PORT)
 
 # The builds with their tests: clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer with the fuzz targets, native, Windows, and the

@@ -12,11 +12,13 @@ Times are taken in the page, on its own clock (performance.now(), which
 starts with the navigation, and a key event's timeStamp): a dialog is there
 when a MutationObserver sees it open, and on screen when the next
 requestAnimationFrame callback runs, as the frame that shows it is made.
-Navigations are timed with the browser's
-cache off, and no worker or cache of the origin's (a first visit), and on,
-the worker then answering the page's requests (a visit again). The pages take turns in an
-order that rotates from round to round; a figure is a median, a ratio the
-median of the ratios within a round.
+Each page is visited in a browser context of its own, made for the round
+and dropped after it, as a new visitor comes: a first visit, with nothing
+cached and no worker, and once the page's worker is active (it registers
+after the first dialog) a visit again, the worker then answering the
+page's requests and the HTTP cache the yardstick's. The pages take turns
+in an order that rotates from round to round; a figure is a median, a
+ratio the median of the ratios within a round.
 
 With --lighthouse, Lighthouse (npm, pinned by bench/web's lock and installed
 there) scores the installed page with Debian's Chromium, mobile and desktop,
@@ -43,8 +45,7 @@ TABLE = os.path.join(os.path.dirname(HERE), "tests", "conversation.tsv")
 ROUNDS = 41
 WARMUP = 2
 CONVERSATIONS = 9
-PAGE_FILES = ["index.html", "page.css", "dialog.js", "page.js", "boltomozg.js",
-              "boltomozg.wasm"]
+PAGE_FILES = ["index.html", "page.css", "page.js", "boltomozg.js", "boltomozg.wasm"]
 # And what the page brings beside: the worker, what it keeps, the icon.
 APP_FILES = PAGE_FILES + ["manifest.webmanifest", "worker.js", "boltomozg.svg",
                           "boltomozg-192.png"]
@@ -113,16 +114,25 @@ def navigate(page, url):
     page.browser.wait_event("Page.domContentEventFired", page.session)
 
 
-def first_dialog(page, url, first_visit):
-    """Navigation to the first dialog: open, and on screen. A first visit
-    finds no worker and no cache of the page's origin."""
-    if first_visit:
-        page.send("Storage.clearDataForOrigin", {
-            "origin": "/".join(url.split("/", 3)[:3]),
-            "storageTypes": "service_workers,cache_storage"})
-    navigate(page, url)
-    seen = page.call(DIALOG, 0)
-    return seen["there"], seen["frame"]
+def first_dialogs(chromium, url, worker):
+    """Navigation to the first dialog, open and on screen, on a first visit
+    and on a visit again, in a browser context of their own. A page with a
+    `worker` is visited again once it is active."""
+    context = chromium.send("Target.createBrowserContext")["browserContextId"]
+    target = chromium.send("Target.createTarget", {"url": "about:blank",
+                                                   "browserContextId": context})["targetId"]
+    session = chromium.send("Target.attachToTarget", {"targetId": target, "flatten": True})
+    page = browser.Page(chromium, target, session["sessionId"])
+    page.send("Page.addScriptToEvaluateOnNewDocument", {"source": CLOCK})
+    seen = []
+    for visit in ("first", "again"):
+        navigate(page, url)
+        dialog = page.call(DIALOG, 0)
+        seen.append((dialog["there"], dialog["frame"]))
+        if worker and visit == "first":
+            page.evaluate("navigator.serviceWorker.ready.then(() => true)")
+    chromium.send("Target.disposeBrowserContext", {"browserContextId": context})
+    return seen
 
 
 def answers(page, url, keys):
@@ -187,7 +197,8 @@ def main():
     parser.add_argument("--out", required=True, help="where the yardstick is built")
     parser.add_argument("--lighthouse", metavar="NODE_MODULES",
                         help="Lighthouse's node_modules; with --page, its scores")
-    parser.add_argument("--page", help="the installed page, for Lighthouse")
+    parser.add_argument("--page", help="the installed page: timed, sized and scored by "
+                        "Lighthouse (without it, --web is timed and sized)")
     options = parser.parse_args()
     started = time.monotonic()
     if options.lighthouse:
@@ -205,24 +216,25 @@ def main():
     figures = {name: {"cold": [], "warm": [], "cold frame": [], "warm frame": []}
                for name in pages}
     ratios = {"cold": [], "warm": []}
-    with browser.WebServer({"/program/": options.web, "/minimal/": options.out}) as server, \
+    site = options.page or options.web
+    with browser.WebServer({"/program/": site, "/minimal/": options.out}) as server, \
             browser.Chromium() as chromium:
         page = chromium.new_page()
         page.send("Page.addScriptToEvaluateOnNewDocument", {"source": CLOCK})
-        # A first visit and a visit again, each in rounds of their own.
-        for cached, kind in ((False, "cold"), (True, "warm")):
-            page.send("Network.setCacheDisabled", {"cacheDisabled": not cached})
-            order = list(pages)
-            for round_number in range(WARMUP + ROUNDS):
-                order = order[1:] + order[:1]
-                seen = {name: first_dialog(page, server.url(pages[name][1:]), not cached)
-                        for name in order}
-                if round_number < WARMUP:
-                    continue
-                for name, (there, frame) in seen.items():
+        order = list(pages)
+        for round_number in range(WARMUP + ROUNDS):
+            order = order[1:] + order[:1]
+            seen = {name: first_dialogs(chromium, server.url(pages[name][1:]),
+                                        name == "Boltomozg")
+                    for name in order}
+            if round_number < WARMUP:
+                continue
+            for name, visits in seen.items():
+                for kind, (there, frame) in zip(("cold", "warm"), visits):
                     figures[name][kind].append(there)
                     figures[name][kind + " frame"].append(frame)
-                ratios[kind].append(seen["Boltomozg"][0] / seen["minimal"][0])
+            for number, kind in enumerate(("cold", "warm")):
+                ratios[kind].append(seen["Boltomozg"][number][0] / seen["minimal"][number][0])
 
         program_answers, minimal_answers = [], []
         for run in range(CONVERSATIONS + 1):
@@ -232,7 +244,7 @@ def main():
                 program_answers += program
                 minimal_answers += minimal
 
-    program_bytes = sizes(options.web, PAGE_FILES)
+    program_bytes = sizes(site, PAGE_FILES)
     minimal_bytes = sizes(options.out, MINIMAL_FILES)
     print("### The page's bytes (html, css and js, wasm)\n")
     print("| page | raw | gzip -9 |")
@@ -241,13 +253,13 @@ def main():
         print(f"| {name} | {raw} | {zipped} |")
     print(f"| ratio | {program_bytes[0] / minimal_bytes[0]:.2f} | "
           f"{program_bytes[1] / minimal_bytes[1]:.2f} |")
-    each = (f"{name} {'/'.join(map(str, sizes(options.web, [name])))}" for name in APP_FILES)
+    each = (f"{name} {'/'.join(map(str, sizes(site, [name])))}" for name in APP_FILES)
     print("\nThe program's files, raw and gzip -9: " + ", ".join(each))
-    raw, zipped = sizes(options.web, APP_FILES)
+    raw, zipped = sizes(site, APP_FILES)
     print(f"\nThe whole installed page, worker and icon included: {raw} raw, {zipped} gzip -9")
 
     print(f"\n### Navigation to the first dialog (ms, median of {ROUNDS})\n")
-    print("| page | cache off: open | on screen | cache on: open | on screen |")
+    print("| page | first visit: open | on screen | again: open | on screen |")
     print("|---|---:|---:|---:|---:|")
     for name in pages:
         f = figures[name]

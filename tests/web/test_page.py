@@ -20,7 +20,10 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
+import urllib.error
+import urllib.request
 
 import browser
 import conversation_table as ct
@@ -52,7 +55,7 @@ ESCAPE = {("OK",): "OK", ("OK", "Cancel"): "Cancel"}
 
 ABOUT_CAPTION = "О программе"
 # The installed page's files, the worker among them, and those it keeps.
-PAGE_FILES = ["boltomozg-192.png", "boltomozg.js", "boltomozg.svg", "boltomozg.wasm", "dialog.js",
+PAGE_FILES = ["boltomozg-192.png", "boltomozg.js", "boltomozg.svg", "boltomozg.wasm",
               "index.html", "manifest.webmanifest", "page.css", "page.js", "worker.js"]
 WORKER_FILES = [name for name in PAGE_FILES if name != "worker.js"]
 
@@ -437,6 +440,13 @@ class Page(PageTest):
                   logo.naturalWidth >= logo.width * devicePixelRatio,
         };
     })()"""
+    # Once the logo has come (the page loads it with the page below the box).
+    LOGO = """new Promise((resolve) => {
+        const logo = document.querySelector('h1 img');
+        if (logo.complete && logo.currentSrc) resolve(true);
+        logo.addEventListener('load', () => resolve(true));
+        logo.addEventListener('error', () => resolve(false));
+    })"""
     # Scrolls the box one wheel step down; whether its last button is wholly in view.
     SCROLLED = """(() => {
         const dialog = document.querySelector('dialog[open]');
@@ -463,6 +473,7 @@ class Page(PageTest):
             self.check_entry(pagedialog.next_box(self.page), step, "on the way")
             self.answer(self.table[step], button)
         self.check_entry(pagedialog.next_box(self.page), name, where)
+        self.assertTrue(self.page.evaluate(self.LOGO), where + ": no logo")
         layout = self.page.evaluate(self.LAYOUT)
         targets = layout.pop("targets")
         self.assertEqual(layout, {"page": True, "inside": True, "top": True, "across": True,
@@ -509,6 +520,49 @@ class Page(PageTest):
         self.assertTrue(page > 0.8 and box > 0.8 and button > 0.8 and text < 0.2, seen)
         page, box, text, button = seen["dark"]
         self.assertTrue(page < 0.2 and box < 0.2 and button < 0.3 and text > 0.8, seen)
+
+    # Under forced colours: the heading's colours against the system's, the
+    # frames of the default button and of the others, and the close control's
+    # frame and colour against the system's grey.
+    FORCED = """(() => {
+        const probe = document.body.appendChild(document.createElement('span'));
+        const system = (colour) => {
+            probe.style.color = colour;
+            return getComputedStyle(probe).color;
+        };
+        const frame = (element) => {
+            const style = getComputedStyle(element);
+            return style.borderTopStyle === 'none' ? 0 : parseFloat(style.borderTopWidth);
+        };
+        const dialog = document.querySelector('dialog[open]');
+        const [first, ...others] = dialog.querySelectorAll('.buttons button');
+        const close = dialog.querySelector('.close');
+        const heading = getComputedStyle(document.querySelector('h1')).color;
+        const seen = {
+            forced: matchMedia('(forced-colors: active)').matches,
+            heading: heading === system('CanvasText'),
+            defaultStandsOut: others.every((button) => frame(first) > frame(button)),
+            closeFramed: frame(close) > 0,
+            closeGrey: getComputedStyle(close).color === system('GrayText'),
+        };
+        probe.remove();
+        return seen;
+    })()"""
+
+    def test_forced_colours(self):
+        for scheme in ("light", "dark"):
+            with self.subTest(scheme=scheme):
+                self.page.send("Emulation.setEmulatedMedia", {"features": [
+                    {"name": "forced-colors", "value": "active"},
+                    {"name": "prefers-color-scheme", "value": scheme}]})
+                self.open()
+                self.check_entry(pagedialog.next_box(self.page), "B01", scheme)
+                # Away from the default button: its focus ring marks it no more.
+                self.page.key("Tab")
+                self.assertEqual(self.page.evaluate(self.FORCED), {
+                    "forced": True, "heading": True, "defaultStandsOut": True,
+                    "closeFramed": False, "closeGrey": True}, scheme)
+        self.page.send("Emulation.setEmulatedMedia", {"features": []})
 
 
 class TheEnd(PageTest):
@@ -576,13 +630,17 @@ class TheEnd(PageTest):
 class App(PageTest):
     """The page as an app that people keep: installable, playable with the
     server stopped and the browser's HTTP cache off after one visit (and not
-    without its worker), and a new release taking the old one's place."""
+    without its worker); copies in two folders of one host that keep their
+    own caches; a new release found at every start, installed only whole,
+    taking over when the page is next opened or when the user starts again;
+    a worker that steps aside when another site takes its address."""
 
     @classmethod
     def serve(cls):
         cls.work = tempfile.mkdtemp(prefix="boltomozg-app-")
         cls.folder = os.path.join(cls.work, "page")
         install_page(cls.folder)
+        cls.next_release = cls.release("next")
         return browser.WebServer({"/tests/": HERE})
 
     @classmethod
@@ -590,61 +648,60 @@ class App(PageTest):
         super().tearDownClass()
         shutil.rmtree(cls.work)
 
-    def visit(self, server, path="index.html"):
-        """A tab of its own on a first visit; back once the worker is active."""
-        page = self.browser.new_page()
-        page.send("Network.enable")
-        page.navigate(server.url(path))
-        self.check_entry(pagedialog.next_box(page), "B01", "first visit")
-        page.evaluate("navigator.serviceWorker.ready.then(() => true)")
-        return page
+    @classmethod
+    def release(cls, name):
+        """Another release of the page: its stylesheet marks it, its program
+        carries one more (custom) section, and its worker is made for it."""
+        folder = os.path.join(cls.work, name)
+        shutil.copytree(cls.folder, folder)
+        with open(os.path.join(folder, "page.css"), "a", encoding="utf-8") as f:
+            f.write(f":root {{ --release: {name}; }}\n")
+        # A custom section: id 0, its size, its name's size, the name.
+        with open(os.path.join(folder, "boltomozg.wasm"), "ab") as f:
+            f.write(bytes([0, 1 + len(name), len(name)]) + name.encode())
+        files = [os.path.join(folder, file) for file in WORKER_FILES]
+        subprocess.run([sys.executable, OPTIONS.makeworker, "--template", OPTIONS.worker,
+                        "--version", "9.9.9", "--out", os.path.join(folder, "worker.js"),
+                        *files], check=True)
+        return folder
 
-    def test_installable(self):
-        with browser.WebServer({"/": self.folder}) as server:
-            page = self.visit(server)
-            self.assertEqual(page.send("Page.getInstallabilityErrors")["installabilityErrors"], [])
-            manifest = page.send("Page.getAppManifest")
-            self.assertEqual(manifest["errors"], [])
-            self.assertEqual(json.loads(manifest["data"])["lang"], "ru")
-            page.close()
+    def site(self, name):
+        """A folder of its own for a test, with the page installed an hour
+        ago: the server says when a file was last changed to the second, and
+        a browser that asks whether a file changed since then is told no
+        when the new one was written within the same second."""
+        folder = os.path.join(self.work, name)
+        shutil.copytree(self.folder, folder)
+        then = time.time() - 3600
+        for file in os.listdir(folder):
+            os.utime(os.path.join(folder, file), (then, then))
+        return folder
 
-    def offline(self, bypass_worker):
-        """Whether the page holds a conversation and the About box once its
-        server has stopped: the worker bypassed, or not."""
-        server = browser.WebServer({"/": self.folder})
-        try:
-            page = self.visit(server)
-        finally:
-            server.close()
-        try:
-            page.send("Network.setCacheDisabled", {"cacheDisabled": True})
-            page.send("Network.setBypassServiceWorker", {"bypass": bypass_worker})
-            try:
-                page.navigate(server.url("index.html?/help"))
-            except browser.DevToolsError:
-                return False
-            self.assertEqual(pagedialog.next_box(page)["caption"], ABOUT_CAPTION)
-            page.key("Enter")
-            self.assertEqual(pagedialog.exit_code(page), "0")
-            # The app's start address, the folder, and a conversation.
-            page.navigate(server.url())
-            for name, key in (("B01", "n"), ("B02", "a"), ("B03", "Enter")):
-                self.check_entry(pagedialog.next_box(page), name, "offline")
-                page.key(key)
-            self.assertIsNone(pagedialog.next_box(page), "a box after the end")
-            self.assertEqual(pagedialog.exit_code(page), "0")
-            return True
-        finally:
-            page.close()
-
-    def test_offline_after_one_visit(self):
-        self.assertTrue(self.offline(bypass_worker=False), "offline with the worker")
-
-    def test_offline_fails_without_the_worker(self):
-        self.assertFalse(self.offline(bypass_worker=True), "offline without the worker")
-
-    RELEASE = "caches.keys()"
-    MARK = "getComputedStyle(document.documentElement).getPropertyValue('--release')"
+    # Before the page's scripts: what becomes of the next worker that the
+    # page's registration installs, "installed" or "failed".
+    WATCH = """window.installed = new Promise((resolve) => {
+        if (!navigator.serviceWorker) return;
+        navigator.serviceWorker.getRegistration().then((r) => {
+            if (!r) return;
+            const follow = (worker) => {
+                const check = () => {
+                    if (worker.state === 'installed' || worker.state === 'activated') {
+                        resolve('installed');
+                    } else if (worker.state === 'redundant') {
+                        resolve('failed');
+                    }
+                };
+                worker.addEventListener('statechange', check);
+                check();
+            };
+            if (r.installing) follow(r.installing);
+            else if (r.waiting) resolve('installed');
+            r.addEventListener('updatefound', () => follow(r.installing));
+        });
+    });"""
+    MARK = "getComputedStyle(document.documentElement).getPropertyValue('--release').trim()"
+    # The names of the caches that the origin holds.
+    CACHES = "caches.keys()"
     # Resolves once the registration of `scope` has no worker installing or
     # waiting and its active one is activated: the new release in place.
     SETTLED = """(scope) => navigator.serviceWorker.getRegistration(scope).then((r) =>
@@ -661,65 +718,211 @@ class App(PageTest):
             r.addEventListener('updatefound', check);
             check();
         }))"""
-    # Resolves once a new worker has been installed beside the active one.
-    WAITING = """() => navigator.serviceWorker.getRegistration().then((r) => r.update()
-        .then(() => new Promise((resolve) => {
-            const check = () => {
-                if (r.waiting) resolve(true);
-                else if (r.installing) r.installing.addEventListener('statechange', check);
-            };
-            check();
-        })))"""
 
-    def test_a_new_release_replaces_the_old(self):
-        site = os.path.join(self.work, "site")
-        shutil.copytree(self.folder, site)
-        next_release = os.path.join(self.work, "next")
-        shutil.copytree(self.folder, next_release)
-        with open(os.path.join(next_release, "page.css"), "a", encoding="utf-8") as f:
-            f.write(":root { --release: next; }\n")
-        files = [os.path.join(next_release, name) for name in WORKER_FILES]
-        subprocess.run([sys.executable, OPTIONS.makeworker, "--template", OPTIONS.worker,
-                        "--version", "9.9.9", "--out", os.path.join(next_release, "worker.js"),
-                        *files], check=True)
+    def visit(self, server, path="index.html", page=None):
+        """The page at `path`, in a tab of its own unless `page` is given,
+        up to its first box and its worker active."""
+        if page is None:
+            page = self.browser.new_page()
+            page.send("Network.enable")
+            page.send("Page.addScriptToEvaluateOnNewDocument", {"source": self.WATCH})
+        page.navigate(server.url(path))
+        self.check_entry(pagedialog.next_box(page), "B01", path)
+        page.evaluate("navigator.serviceWorker.ready.then(() => true)")
+        return page
 
-        with browser.WebServer({"/site/": site}) as server:
-            old = self.visit(server, "site/index.html")
-            [first] = old.evaluate(self.RELEASE)
-            self.assertEqual(old.evaluate(self.MARK), "")
-            shutil.copytree(next_release, site, dirs_exist_ok=True)
-            # The open page keeps the release that it started with.
-            self.assertTrue(old.call(self.WAITING))
-            old.navigate(server.url("site/index.html"))
-            self.check_entry(pagedialog.next_box(old), "B01", "the old release")
+    def settle(self, server, scope):
+        """Once no page of the folder is open: its new release in place."""
+        other = self.browser.new_page()
+        other.navigate(server.url("tests/dialog.html"))
+        self.assertTrue(other.call(self.SETTLED, scope))
+        other.close()
+
+    def test_installable(self):
+        with browser.WebServer({"/": self.folder}) as server:
+            page = self.visit(server)
+            self.assertEqual(page.send("Page.getInstallabilityErrors")["installabilityErrors"], [])
+            manifest = page.send("Page.getAppManifest")
+            self.assertEqual(manifest["errors"], [])
+            self.assertEqual(json.loads(manifest["data"])["lang"], "ru")
+            page.close()
+
+    def plays_offline(self, page, url):
+        """Whether the page at `url` holds the About box and a conversation
+        with no network: the server is stopped, the HTTP cache off."""
+        page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+        try:
+            page.navigate(url + "index.html?/help")
+        except browser.DevToolsError:
+            return False
+        self.assertEqual(pagedialog.next_box(page)["caption"], ABOUT_CAPTION)
+        page.key("Enter")
+        self.assertEqual(pagedialog.exit_code(page), "0")
+        # The app's start address, the folder, and a conversation.
+        page.navigate(url)
+        for name, key in (("B01", "n"), ("B02", "a"), ("B03", "Enter")):
+            self.check_entry(pagedialog.next_box(page), name, "offline")
+            page.key(key)
+        self.assertIsNone(pagedialog.next_box(page), "a box after the end")
+        self.assertEqual(pagedialog.exit_code(page), "0")
+        return True
+
+    def test_offline_after_one_visit_and_not_without_the_worker(self):
+        for bypass in (False, True):
+            with self.subTest(bypass_worker=bypass):
+                server = browser.WebServer({"/": self.folder})
+                try:
+                    page = self.visit(server)
+                finally:
+                    server.close()
+                page.send("Network.setBypassServiceWorker", {"bypass": bypass})
+                self.assertEqual(self.plays_offline(page, server.url()), not bypass)
+                page.close()
+
+    def test_two_copies_on_one_host_keep_their_own_caches(self):
+        a, b = self.site("a"), self.site("b")
+        with browser.WebServer({"/a/": a, "/b/": b, "/tests/": HERE}) as server:
+            # Caches of the release before the folder went into their names,
+            # one for each copy: each copy's worker drops only its own.
+            tests = self.browser.new_page()
+            tests.navigate(server.url("tests/dialog.html"))
+            tests.call("""(origin) => Promise.all(['a', 'b'].map((folder) =>
+                caches.open('boltomozg-2.6.0.0-' + folder).then((cache) =>
+                    cache.put(origin + folder + '/index.html', new Response('old')))))
+                .then(() => true)""", server.url())
+            page_a = self.visit(server, "a/index.html")
+            page_a.close()
+            [kept_a] = [name for name in tests.evaluate(self.CACHES) if "/a/ " in name]
+            self.assertEqual(sorted(n for n in tests.evaluate(self.CACHES) if "/a/ " not in n),
+                             ["boltomozg-2.6.0.0-b"])
+            # The copy in b/ gets a new release; its worker takes over there.
+            page_b = self.visit(server, "b/index.html")
+            shutil.copytree(self.next_release, b, dirs_exist_ok=True)
+            self.visit(server, "b/index.html", page_b)
+            self.assertEqual(page_b.evaluate("installed"), "installed")
+            page_b.close()
+            self.settle(server, "/b/")
+            caches = tests.evaluate(self.CACHES)
+            self.assertIn(kept_a, caches)
+            [kept_b] = [name for name in caches if "/b/ " in name]
+            self.assertIn(" 9.9.9-", kept_b)
+            self.assertEqual(len(caches), 2, caches)
+            tests.close()
+        # Both copies play with the server gone.
+        for folder in ("a/", "b/"):
+            with self.subTest(offline=folder):
+                page = self.browser.new_page()
+                self.assertTrue(self.plays_offline(page, server.url(folder)), folder)
+                page.close()
+
+    def test_a_new_release_on_the_next_opening(self):
+        site = self.site("next-opening")
+        with browser.WebServer({"/next-opening/": site, "/tests/": HERE}) as server:
+            old = self.visit(server, "next-opening/index.html")
+            [first] = old.evaluate(self.CACHES)
+            self.assertIn("/next-opening/ ", first)
+            shutil.copytree(self.next_release, site, dirs_exist_ok=True)
+            # The next start finds the release and installs it; the open
+            # page keeps the release that it started with.
+            self.visit(server, "next-opening/index.html", old)
+            self.assertEqual(old.evaluate("installed"), "installed")
             self.assertEqual(old.evaluate(self.MARK), "")
             old.close()
-            # Once it is closed, the new release takes over, and the old cache goes.
-            other = self.browser.new_page()
-            other.navigate(server.url("tests/dialog.html"))
-            self.assertTrue(other.call(self.SETTLED, "/site/"))
-            other.navigate(server.url("site/index.html"))
-            self.check_entry(pagedialog.next_box(other), "B01", "the new release")
-            self.assertEqual(other.evaluate(self.MARK).strip(), "next")
-            [second] = other.evaluate(self.RELEASE)
+            # Opened again, it is the new release, and the old cache is gone.
+            self.settle(server, "/next-opening/")
+            page = self.visit(server, "next-opening/index.html")
+            self.assertEqual(page.evaluate(self.MARK), "next")
+            [second] = page.evaluate(self.CACHES)
             self.assertNotEqual(first, second)
-            self.assertTrue(second.startswith("boltomozg-9.9.9-"), second)
-            other.close()
+            self.assertIn(" 9.9.9-", second)
+            page.close()
+
+    def test_a_new_release_when_the_user_starts_again(self):
+        site = self.site("start-again")
+        with browser.WebServer({"/start-again/": site}) as server:
+            page = self.visit(server, "start-again/index.html")
+            shutil.copytree(self.next_release, site, dirs_exist_ok=True)
+            self.visit(server, "start-again/index.html", page)
+            self.assertEqual(page.evaluate("installed"), "installed")
+            for key in ("n", "a", "Enter"):
+                page.key(key)
+                pagedialog.next_box(page)
+            self.assertEqual(page.evaluate(self.MARK), "")
+            # The end of the conversation: "Start again" starts the new release.
+            page.key("Enter")
+            self.browser.wait_event("Page.domContentEventFired", page.session)
+            self.check_entry(pagedialog.next_box(page), "B01", "the new release")
+            self.assertEqual(page.evaluate(self.MARK), "next")
+            page.close()
+
+    # Each a file that an upload has not replaced yet: the rest is the new release.
+    STALE = ["page.css", "boltomozg.wasm"]
+
+    def test_a_release_is_installed_only_whole(self):
+        for stale in self.STALE:
+            with self.subTest(stale=stale):
+                name = "upload-" + stale.replace(".", "-")
+                site, path = self.site(name), name + "/index.html"
+                with browser.WebServer({f"/{name}/": site, "/tests/": HERE}) as server:
+                    page = self.visit(server, path)
+                    [first] = page.evaluate(self.CACHES)
+                    for file in os.listdir(self.next_release):
+                        if file != stale:
+                            shutil.copy(os.path.join(self.next_release, file), site)
+                    self.visit(server, path, page)
+                    self.assertEqual(page.evaluate("installed"), "failed", stale)
+                    self.assertEqual(page.evaluate(self.CACHES), [first])
+                    # The upload done, the next start installs the release.
+                    shutil.copy(os.path.join(self.next_release, stale), site)
+                    self.visit(server, path, page)
+                    self.assertEqual(page.evaluate("installed"), "installed", stale)
+                    page.close()
+                    self.settle(server, f"/{name}/")
+                    page = self.visit(server, path)
+                    self.assertEqual(page.evaluate(self.MARK), "next", stale)
+                    page.close()
+
+    def test_a_page_at_the_root_steps_aside_for_another_site(self):
+        root = self.site("root")
+        with browser.WebServer({"/": root}) as server:
+            page = self.visit(server)
+            # Another site at the same address, with no worker of the page's.
+            shutil.rmtree(root)
+            os.mkdir(root)
+            with open(os.path.join(root, "index.html"), "w", encoding="utf-8") as f:
+                f.write("<!DOCTYPE html><title>Another site</title><p>Hello")
+            # The worker answers once more, finds its script gone, and goes;
+            # the page is loaded again from the server.
+            page.navigate(server.url())
+            self.browser.wait_event("Page.domContentEventFired", page.session)
+            self.assertEqual(page.evaluate("document.title"), "Another site")
+            self.assertEqual(page.evaluate(
+                "navigator.serviceWorker.getRegistrations().then((r) => r.length)"), 0)
+            self.assertEqual(page.evaluate(self.CACHES), [])
+            page.close()
 
 
 class LoadFailures(PageTest):
-    """Every way of not getting the program ends in a message that says how
-    to open the page, not "Loading…" for ever."""
+    """Every way of not getting the program ends in a message, not
+    "Loading…" for ever: from a server, that the files are incomplete, and
+    the button to try again; opened from disk, how to serve the folder, and
+    nothing to press."""
 
-    UNLOADED = ("The program could not be loaded. Open the page through a web server "
-                "(for example make run-web) or from any static host: opened as a file, "
-                "it does not run.")
-    # The status once it says something else than that the page is loading.
+    UNLOADED = ("The program could not be loaded. Reload the page; if it fails again, "
+                "the files on the server are incomplete.")
+    FROM_DISK = ("Opened as a file, the page cannot run the program. In the page's folder, run "
+                 "python3 -m http.server and open http://localhost:8000/ in the browser.")
+    # The status once it says something else than that the page is loading,
+    # the dialogs, and what can be pressed: the button, the About link.
     SAID = """new Promise((resolve) => {
         const status = document.getElementById('status');
+        const shown = (element) => element.getClientRects().length > 0;
         const check = () => {
             if (status.textContent && status.textContent !== 'Loading…') {
-                resolve([status.textContent, document.querySelectorAll('dialog').length]);
+                resolve([status.textContent, document.querySelectorAll('dialog').length,
+                         shown(document.getElementById('again')),
+                         shown(document.getElementById('about')),
+                         [...status.querySelectorAll('code')].map((c) => c.textContent)]);
                 return true;
             }
             return false;
@@ -751,14 +954,16 @@ class LoadFailures(PageTest):
     def test_the_message_for_each_failure(self):
         roots = {"/dropped/": self.folder, "/no-wasm/": self.broken["boltomozg.wasm"],
                  "/no-js/": self.broken["boltomozg.js"]}
+        unloaded = [self.UNLOADED, 0, True, True, []]
         with browser.WebServer(roots, drop={"/dropped/boltomozg.wasm"}) as server:
-            for case, url in (
-                    ("opened from disk", "file://" + os.path.join(self.folder, "index.html")),
-                    ("a dropped request", server.url("dropped/index.html")),
-                    ("no .wasm on the server", server.url("no-wasm/index.html")),
-                    ("no boltomozg.js on the server", server.url("no-js/index.html"))):
+            for case, url, said in (
+                    ("opened from disk", "file://" + os.path.join(self.folder, "index.html"),
+                     [self.FROM_DISK, 0, False, False, ["python3 -m http.server"]]),
+                    ("a dropped request", server.url("dropped/index.html"), unloaded),
+                    ("no .wasm on the server", server.url("no-wasm/index.html"), unloaded),
+                    ("no boltomozg.js on the server", server.url("no-js/index.html"), unloaded)):
                 with self.subTest(case=case):
-                    self.assertEqual(self.said(url), [self.UNLOADED, 0], case)
+                    self.assertEqual(self.said(url), said, case)
 
     def test_a_sandboxed_frame(self):
         # The frame has no origin of its own, and its own process: a target
@@ -772,7 +977,7 @@ class LoadFailures(PageTest):
         said = self.browser.send("Runtime.evaluate", {
             "expression": self.SAID, "awaitPromise": True, "returnByValue": True},
             session=frame["sessionId"])
-        self.assertEqual(said["result"].get("value"), [self.UNLOADED, 0])
+        self.assertEqual(said["result"].get("value"), [self.UNLOADED, 0, True, True, []])
 
 
 class Judged(PageTest):
@@ -813,42 +1018,62 @@ class Judged(PageTest):
 
 
 class Hosted(PageTest):
-    """The page as it is hosted: installed into a folder of its own and
-    served from there by Python's http.server, it holds a whole
-    conversation."""
+    """The page as `make run-web` hosts it (tools/serve-page): its files
+    alone, installed into a folder of their own and served from there by
+    Python's http.server, nothing of the build folder beside them; it holds
+    a whole conversation."""
 
     @classmethod
     def serve(cls):
-        cls.folder = tempfile.mkdtemp(prefix="boltomozg-site-")
+        cls.work = tempfile.mkdtemp(prefix="boltomozg-site-")
+        cls.folder = os.path.join(cls.work, "page")
         try:
-            install_page(cls.folder)
-            return HttpServer(cls.folder)
+            return ServedPage(OPTIONS.site, cls.folder)
         except BaseException:
-            shutil.rmtree(cls.folder)
+            shutil.rmtree(cls.work)
             raise
 
     @classmethod
     def tearDownClass(cls):
         super().tearDownClass()
-        shutil.rmtree(cls.folder)
+        shutil.rmtree(cls.work)
 
     def test_installed_page_holds_the_longest_conversation(self):
         self.assertEqual(sorted(os.listdir(self.folder)), sorted(PAGE_FILES))
+        for name, status in (("index.html", 200), ("worker.js", 200), ("CMakeCache.txt", 404),
+                             ("cmake_install.cmake", 404), ("dialog.js", 404)):
+            with self.subTest(file=name):
+                direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+                try:
+                    with direct.open(self.server.url(name)) as response:
+                        got = response.status
+                except urllib.error.HTTPError as error:
+                    got = error.code
+                self.assertEqual(got, status, name)
         self.open()
         for step, (name, button) in enumerate(ct.longest(self.table), 1):
             self.check_entry(pagedialog.next_box(self.page), name, f"box {step}")
+            if step == 1:
+                # The page's security policy holds: a script written into it does not run.
+                self.assertFalse(self.page.call("""() => {
+                    const inline = document.createElement('script');
+                    inline.textContent = 'window.ranInline = true';
+                    document.head.append(inline);
+                    return window.ranInline === true;
+                }"""), "an inline script ran")
             self.answer(self.table[name], button)
         self.check_end("the longest conversation")
 
 
-class HttpServer:
-    """python3 -m http.server on 127.0.0.1 and a port of its choosing,
-    serving FOLDER; listening once constructed (it says so when it is)."""
+class ServedPage:
+    """tools/serve-page: the page of the build folder BUILD installed into
+    FOLDER and served on 127.0.0.1 and a port of the server's choosing;
+    listening once constructed (the server says so when it is)."""
 
-    def __init__(self, folder):
+    def __init__(self, build, folder):
         self.process = subprocess.Popen(
-            [sys.executable, "-u", "-m", "http.server", "--bind", "127.0.0.1",
-             "--directory", folder, "0"],
+            [os.path.join(HERE, "..", "..", "tools", "serve-page"), build, folder, "0"],
+            env=dict(os.environ, CMAKE=OPTIONS.cmake),
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         lines = queue.Queue()
         threading.Thread(target=lambda: lines.put(self.process.stdout.readline()),
@@ -858,7 +1083,7 @@ class HttpServer:
             self.port = int(re.search(r" port (\d+) ", line).group(1))
         except (queue.Empty, AttributeError):
             self.close()
-            raise RuntimeError("http.server did not say that it listens") from None
+            raise RuntimeError("tools/serve-page did not say that it listens") from None
 
     def url(self, path=""):
         return f"http://127.0.0.1:{self.port}/{path}"

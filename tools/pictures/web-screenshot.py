@@ -23,8 +23,17 @@ def main():
         box = pagedialog.next_box(page)
         if box is None or box["focused"] != 0:
             raise SystemExit(f"no greeting with its first button focused: {box}")
-        # Drawn, with the icon and the page's favicon loaded.
-        page.evaluate("""Promise.all([...document.images].map((i) => i.decode())).then(() =>
+        # Drawn, with the page below the box shown (once the box is up) and
+        # its logo loaded.
+        page.evaluate("""new Promise((shown) => {
+            const main = document.querySelector('main');
+            const check = () => !main.hidden && (shown(), true);
+            if (!check()) new MutationObserver(check).observe(main, { attributes: true });
+        }).then(() => Promise.all([...document.images].map((i) =>
+            i.complete && i.naturalWidth ? i.decode() : new Promise((loaded, failed) => {
+                i.addEventListener('load', () => loaded(i.decode()));
+                i.addEventListener('error', failed);
+            })))).then(() =>
             new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))""")
         page.screenshot(options.out)
 

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Writes the page's service worker from its template: the files it keeps
-and the name of their cache, "boltomozg-VERSION-HASH", where HASH is taken
-over the files' names and bytes. Another release, or a page rebuilt with
-other bytes, gets another name, and the browser replaces the old worker.
+"""Writes the page's service worker from its template: the files it keeps,
+each with the SHA-256 of its bytes, and the release's name,
+"VERSION-HASH", where HASH is taken over the files' names and bytes.
+Another release, or a page rebuilt with other bytes, gets another name, and
+the browser replaces the old worker.
 
     makeworker.py --template worker.js --version 2.6.0 --out DIR/worker.js DIR/index.html ...
 """
@@ -14,16 +15,6 @@ import os
 import sys
 
 
-def release_name(version, paths):
-    digest = hashlib.sha256()
-    for path in paths:
-        with open(path, "rb") as f:
-            data = f.read()
-        digest.update(f"{os.path.basename(path)}\0{len(data)}\0".encode())
-        digest.update(data)
-    return f"boltomozg-{version}-{digest.hexdigest()[:16]}"
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--template", required=True)
@@ -33,9 +24,17 @@ def main():
     args = parser.parse_args()
     with open(args.template, encoding="utf-8") as f:
         text = f.read()
-    names = [os.path.basename(path) for path in args.files]
-    text = text.replace("@RELEASE@", release_name(args.version, args.files))
-    text = text.replace("[/* @FILES@ */]", json.dumps(names))
+    release = hashlib.sha256()
+    digests = {}
+    for path in args.files:
+        with open(path, "rb") as f:
+            data = f.read()
+        name = os.path.basename(path)
+        release.update(f"{name}\0{len(data)}\0".encode())
+        release.update(data)
+        digests[name] = hashlib.sha256(data).hexdigest()
+    text = text.replace("@RELEASE@", f"{args.version}-{release.hexdigest()[:16]}")
+    text = text.replace("{/* @FILES@ */}", json.dumps(digests))
     with open(args.out, "w", encoding="utf-8") as f:
         f.write(text)
     return 0

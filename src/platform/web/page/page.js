@@ -1,23 +1,58 @@
 'use strict';
 // Runs the program in the page: its boxes are the page's dialogs
-// (dialog.js); when it ends, the page says so, offers the conversation
-// (again) and keeps the exit code in document.documentElement.dataset.exitCode.
-// Where the program cannot be loaded, the page says so and how to open it.
+// (dialog.js, which the build puts before this file); when it ends, the
+// page says so, offers the conversation (again) and keeps the exit code in
+// document.documentElement.dataset.exitCode. Where the program cannot be
+// loaded, the page says so and how to open it.
+//
+// The first box comes first: the program is fetched from the start, and
+// the rest of the page (its heading, the logo, the worker) comes once that
+// box is on screen.
+
+// A static host sets no headers: the page allows itself only its own files,
+// its manifest and worker among them, and the compiling of its WebAssembly.
+// The page's script sets the policy as it starts, before the page shows or
+// fetches anything but its own files: written into the page's markup, it
+// would hold back every request of the page until the parser reached it.
+const policy = document.createElement('meta');
+policy.httpEquiv = 'Content-Security-Policy';
+policy.content = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; " +
+  "connect-src 'self'; style-src 'self'; img-src 'self'; manifest-src 'self'; " +
+  "worker-src 'self'; base-uri 'none'; form-action 'none'";
+document.head.prepend(policy);
+
+const fromDisk = location.protocol === 'file:';
+
+// The program's bytes, fetched while the scripts load. Every way of not
+// getting them (a dropped or refused request, a missing file) ends in a
+// message. A page opened from disk may fetch nothing and does not try.
+let programBytes = null;
+const fetched = fromDisk ? null : fetch('boltomozg.wasm', { credentials: 'same-origin' })
+  .then((response) => {
+    if (!response.ok) throw new Error(`boltomozg.wasm: HTTP ${response.status}`);
+    return response.arrayBuffer();
+  })
+  .then((bytes) => (programBytes = bytes));
+if (fetched) fetched.catch(() => {}); // reported when the loader asks for the program
+
 const TEXTS = {
   en: {
     loading: 'Loading…', over: 'The conversation is over.', ended: 'The program has ended.',
     again: 'Start again', start: 'Start the conversation', about: 'About',
     failed: 'The program could not run in this browser.',
-    unloaded: 'The program could not be loaded. Open the page through a web server ' +
-      '(for example make run-web) or from any static host: opened as a file, it does not run.',
+    unloaded: 'The program could not be loaded. Reload the page; if it fails again, ' +
+      'the files on the server are incomplete.',
+    fromDisk: ['Opened as a file, the page cannot run the program. In the page\'s folder, run ',
+      'python3 -m http.server', ' and open http://localhost:8000/ in the browser.'],
   },
   ru: {
     loading: 'Загрузка…', over: 'Разговор окончен.', ended: 'Программа завершена.',
     again: 'Начать заново', start: 'Начать разговор', about: 'О программе',
     failed: 'Программа не смогла работать в этом браузере.',
-    unloaded: 'Программу не удалось загрузить. Откройте страницу через веб-сервер ' +
-      '(например, make run-web) или на любом статическом хостинге: открытая как файл, ' +
-      'она не работает.',
+    unloaded: 'Программу не удалось загрузить. Перезагрузите страницу; если снова не ' +
+      'получится, файлы на сервере неполны.',
+    fromDisk: ['Открытая как файл, страница не может запустить программу. В папке страницы ' +
+      'выполните ', 'python3 -m http.server', ' и откройте в браузере http://localhost:8000/.'],
   },
 };
 const texts = TEXTS[boltomozg.language];
@@ -26,6 +61,7 @@ const texts = TEXTS[boltomozg.language];
 const PROGRAM_NAME = 'Болтомозг';
 let conversed = false;
 let over = false;
+let boxShown = false;
 
 // Keys down now, by code. A key still held from the last box must not press
 // the button that the end focuses: neither its repeats (Enter presses on a
@@ -35,11 +71,27 @@ let held = new Set();
 addEventListener('keydown', (event) => down.add(event.code), true);
 addEventListener('keyup', (event) => down.delete(event.code), true);
 
-function ended(message, code) {
+// The page below the box, hidden until the first box is on screen or the
+// page has something to say; shown anyway when the program is slow to come.
+const main = document.querySelector('main');
+const status = document.getElementById('status');
+const again = document.getElementById('again');
+const about = document.getElementById('about');
+function reveal() {
+  main.hidden = false;
+}
+const slow = setTimeout(reveal, 1000);
+
+// The end of a run, or of every hope of one. The button that starts the
+// conversation comes where it can work.
+function ended(message, code, offer = true) {
   if (over) return;
   over = true;
+  clearTimeout(slow);
   if (code !== undefined) document.documentElement.dataset.exitCode = String(code);
-  status.textContent = message;
+  status.replaceChildren(...[].concat(message));
+  reveal();
+  if (!offer) return;
   again.textContent = conversed ? texts.again : texts.start;
   again.hidden = false;
   held = new Set(down);
@@ -52,31 +104,39 @@ function failure(fault) {
   ended(compiling.some((kind) => fault instanceof kind) ? texts.failed : texts.unloaded);
 }
 
-// The settings that the program's loader (boltomozg.js) reads. The program
-// is fetched and compiled here, so that every way of not getting it (a file
-// opened from disk, a dropped or refused request, a missing file) ends in a
-// message; where the host names it application/wasm, it compiles while it
-// downloads.
+// The settings that the program's loader (boltomozg.js) reads.
 var Module = {
   showDialog: (caption, ...box) => {
     status.textContent = '';
     if (caption === PROGRAM_NAME) conversed = true;
     const shown = boltomozg.showDialog(caption, ...box);
-    keep();
+    if (!boxShown) {
+      boxShown = true;
+      // After the frame that shows the box; a hidden page makes no frames.
+      if (document.visibilityState === 'hidden') setTimeout(afterFirstBox);
+      else requestAnimationFrame(() => setTimeout(afterFirstBox));
+    }
     return shown;
   },
   onExit: (code) => ended(conversed ? texts.over : texts.ended, code),
   onAbort: () => ended(texts.failed),
+  // The program compiled and started at once where its bytes are in: the
+  // compiler's promises would each wait for a turn of the page's busy first
+  // moments, and a module this small compiles in a fraction of a millisecond.
   instantiateWasm: (imports, receive) => {
-    fetch('boltomozg.wasm', { credentials: 'same-origin' })
-      .then((response) => {
-        if (!response.ok) throw new Error(`boltomozg.wasm: HTTP ${response.status}`);
-        if (response.headers.get('Content-Type') === 'application/wasm') {
-          return WebAssembly.instantiateStreaming(response, imports);
-        }
-        return response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
-      })
-      .then((made) => receive(made.instance, made.module), failure);
+    const start = (bytes) => {
+      let module, instance;
+      try {
+        module = new WebAssembly.Module(bytes);
+        instance = new WebAssembly.Instance(module, imports);
+      } catch (fault) {
+        failure(fault);
+        return;
+      }
+      receive(instance, module);
+    };
+    if (programBytes) start(programBytes);
+    else if (fetched) fetched.then(start, failure);
     return {};
   },
 };
@@ -92,28 +152,65 @@ addEventListener('unhandledrejection', (event) => {
   if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
 });
 
-// Play without a network after one visit (worker.js), registered once the
-// first box is up, so that its download never delays the program's. A page
-// opened from a file, or where the browser allows no worker (a sandboxed
-// frame refuses even the question), runs without it.
-let keeping = false;
+// Play without a network after one visit (worker.js). At every start the
+// browser is asked for a new release, which the worker installs beside the
+// running one; where that check fails, the worker looks whether its script
+// is gone from the server, and steps aside if so. A page opened from a
+// file, or where the browser allows no worker (a sandboxed frame refuses
+// even the question), runs without it.
+let registration = null;
 function keep() {
-  if (keeping) return;
-  keeping = true;
   try {
-    navigator.serviceWorker.register('worker.js').catch(() => {});
+    navigator.serviceWorker.register('worker.js')
+      .then((registered) => {
+        registration = registered;
+        // (A worker installed just now is the server's newest already.)
+        if (!registered.active) return null;
+        return registered.update().catch(() => {
+          if (registered.active) registered.active.postMessage('check');
+        });
+      })
+      .catch(() => {});
   } catch {
     // no worker here
   }
 }
 
+// Once the first box is on screen: the page below it, and the worker.
+function afterFirstBox() {
+  clearTimeout(slow);
+  reveal();
+  keep();
+}
+
+// A new release that waits takes over at the end of a conversation, when
+// the user starts again: then the page is loaded anew, from the new release.
+function restart() {
+  const start = () => location.assign(location.pathname);
+  const waiting = registration && registration.waiting;
+  if (!waiting) {
+    start();
+    return;
+  }
+  waiting.addEventListener('statechange', () => {
+    if (waiting.state === 'activated' || waiting.state === 'redundant') start();
+  });
+  waiting.postMessage('take over');
+}
+
 // The scripts run once the page is read (defer): its elements are there.
-const status = document.getElementById('status');
-const again = document.getElementById('again');
-const about = document.getElementById('about');
-status.textContent = texts.loading;
-about.textContent = texts.about;
 status.lang = again.lang = about.lang = boltomozg.language;
+about.textContent = texts.about;
+if (fromDisk) {
+  // Only a server gives the page its program: how to start one in the
+  // unpacked folder, and nothing to press that cannot work.
+  const command = document.createElement('code');
+  command.textContent = texts.fromDisk[1];
+  about.parentElement.hidden = true;
+  ended([texts.fromDisk[0], command, texts.fromDisk[2]], undefined, false);
+} else {
+  status.textContent = texts.loading;
+}
 again.addEventListener('keydown', (event) => {
   if (held.has(event.code)) event.preventDefault();
 });
@@ -121,4 +218,4 @@ again.addEventListener('keyup', (event) => {
   if (held.delete(event.code)) event.preventDefault();
 });
 // Again, or after the About box first: the conversation, whatever the address asked.
-again.addEventListener('click', () => location.assign(location.pathname));
+again.addEventListener('click', restart);
