@@ -465,6 +465,18 @@ class TerminalBoxes(unittest.TestCase):
         self.assertEqual(t.wait(), -signal.SIGTERM)
         self.assertEqual(t.final_mode, t.mode_before)
 
+    def test_ctrl_c_behind_more_keys_than_the_terminal_holds_still_ends_it(self):
+        # Typed while the box is stopped: more keys than the terminal takes
+        # in, and Ctrl+C behind them, which waits with the rest until there
+        # is room. Going on drops the keys, never the Ctrl+C.
+        t = self.terminal(controlling=True)
+        t.expect(prompt(self.table["B01"]))
+        t.process.send_signal(signal.SIGSTOP)
+        os.waitpid(t.process.pid, os.WUNTRACED)
+        t.press("x" * 8192 + "\x03")
+        t.process.send_signal(signal.SIGCONT)
+        self.assertEqual(t.wait(), -signal.SIGINT)
+
     def test_keys_that_signal_on_a_controlling_terminal(self):
         # Ctrl+Z where no job control shell could take the stop (the system
         # drops it): the box goes on as it was. Ctrl+C: the end, the mode back.

@@ -70,11 +70,21 @@ extern "C" void ONFATAL(int SIGNAL, siginfo_t *INFO, void *) {
     errno = saved;
 }
 
+// The keys that the terminal holds for the box, read and dropped, in the
+// box's mode, where a read never waits. Not tcflush: that also drops what
+// the terminal has not yet taken in, Ctrl+C among them, whose signal would
+// then never come.
+void DISCARDTYPED() {
+    char bytes[256];
+    while (RAWMODEON && read(STDIN_FILENO, bytes, sizeof bytes) > 0) {
+    }
+}
+
 // Back from a stop: the box's mode again, and the box drawn again; what was
 // typed meanwhile went to the shell or is left over, for no box.
 void CONTINUED() {
     SETRAWMODE();
-    tcflush(STDIN_FILENO, TCIFLUSH);
+    DISCARDTYPED();
     REDRAWWANTED = 1;
 }
 
@@ -358,11 +368,11 @@ std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string 
         return say(box);
     };
     KEYREADER reader(TERMINALBYTE, charset.EIGHTBIT());
-    // Keys pressed before the box was there answer nothing.
-    tcflush(STDIN_FILENO, TCIFLUSH);
     RAWKEYS keys;
     if (!keys.ACTIVE())
         return 0;
+    // Keys pressed before the box was there answer nothing.
+    DISCARDTYPED();
     if (!draw()) {
         UNWRITABLE();
         return 0;
