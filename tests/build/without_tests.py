@@ -39,7 +39,8 @@ class WithoutTests(unittest.TestCase):
         with tempfile.TemporaryDirectory() as work:
             bin_dir = os.path.join(work, "bin")
             os.mkdir(bin_dir)
-            env = {"PATH": path_without_test_tools(bin_dir), "HOME": work, "LANG": "C.UTF-8"}
+            env = {"PATH": path_without_test_tools(bin_dir), "HOME": work, "TMPDIR": work,
+                   "LANG": "C.UTF-8"}
             for tool in ("clang-format", "strace", "valgrind", "wine"):
                 self.assertIsNone(shutil.which(tool, path=bin_dir), f"{tool} is not hidden")
             build, stage = os.path.join(work, "build"), os.path.join(work, "stage")
