@@ -10,21 +10,23 @@ MAKEFLAGS += --no-print-directory
 
 all: linux exe
 
-# The programs alone. A first configure leaves the test stack out; a build
-# folder that `make test` configured keeps its tests.
+# The programs alone, each that of the preset $(1), built quietly. A first
+# configure leaves the test stack out; a build folder that `make test`
+# configured keeps its tests.
+define build_program
+	@echo "Building build/$(1) (its log: build/$(1)/build.log)"
+	@test -f build/$(1)/CMakeCache.txt || \
+	    $(QUIETLY) build/$(1)/build.log cmake --preset $(1) -DBUILD_TESTING=OFF
+	@$(QUIETLY) build/$(1)/build.log cmake --build --preset $(1)
+endef
+
 linux:
 	@$(DEPS) run
-	@echo "Building build/linux (its log: build/linux/build.log)"
-	@test -f build/linux/CMakeCache.txt || \
-	    $(QUIETLY) build/linux/build.log cmake --preset linux -DBUILD_TESTING=OFF
-	@$(QUIETLY) build/linux/build.log cmake --build --preset linux
+	$(call build_program,linux)
 
 exe:
 	@$(DEPS) exe
-	@echo "Building build/windows (its log: build/windows/build.log)"
-	@test -f build/windows/CMakeCache.txt || \
-	    $(QUIETLY) build/windows/build.log cmake --preset windows -DBUILD_TESTING=OFF
-	@$(QUIETLY) build/windows/build.log cmake --build --preset windows
+	$(call build_program,windows)
 
 run: linux
 	@./build/linux/boltomozg
@@ -34,10 +36,7 @@ run: linux
 # alone into build/run-web and serves that on this machine, printing the address.
 web:
 	@$(DEPS) web
-	@echo "Building build/web (its log: build/web/build.log)"
-	@test -f build/web/CMakeCache.txt || \
-	    $(QUIETLY) build/web/build.log cmake --preset web -DBUILD_TESTING=OFF
-	@$(QUIETLY) build/web/build.log cmake --build --preset web
+	$(call build_program,web)
 
 PORT ?= 8000
 run-web: web

@@ -26,6 +26,7 @@ import tempfile
 import threading
 import unittest
 
+import privatetmp
 from screen import Screen
 from xdisplay import NUMBERS, XDisplay, unserved_number
 
@@ -158,24 +159,16 @@ SILENT_DISPLAYS = (
 )
 STRACE = shutil.which("strace") or "/usr/bin/strace"
 PROGRAMS = os.path.dirname(os.path.abspath(PROGRAM))
-SEEN = "/tmp/program"  # the program's folder, in a /tmp of the run's own
 
 
 def seen(path):
     """PATH under the program's folder, as a run with a /tmp of its own sees it."""
-    return os.path.join(SEEN, os.path.relpath(path, PROGRAMS))
+    return privatetmp.seen(path, PROGRAMS)
 
 
 def with_tmp(private, argv):
-    """ARGV in a mount namespace of its own whose /tmp is the folder PRIVATE:
-    what the run finds in /tmp (X's locks and sockets) is the test's, and what
-    it leaves there is not in the machine's. The program's folder is seen as
-    SEEN, so that a build folder under /tmp stays reachable."""
-    os.mkdir(os.path.join(private, "program"))
-    return ["unshare", "--mount", "--propagation", "private",
-            *([] if os.geteuid() == 0 else ["--map-root-user"]), "sh", "-c",
-            'mount --bind "$1" "$0/program" && mount --rbind "$0" /tmp && '
-            'shift && exec "$@"', private, PROGRAMS, *argv]
+    """ARGV with the folder PRIVATE as its /tmp (privatetmp)."""
+    return privatetmp.argv(private, PROGRAMS, argv)
 
 
 def silent_tcp_display():

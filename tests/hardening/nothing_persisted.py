@@ -20,6 +20,7 @@ import tempfile
 import unittest
 
 import conversation_table as ct
+import privatetmp
 from screen import Screen
 from xdisplay import XDisplay
 
@@ -188,6 +189,18 @@ WAYS_OUT = ("the box answered", "the display lost", signal.SIGTERM, signal.SIGHU
 NOBODY = 65534
 
 
+def answer_the_about_box(display, process):
+    """The About box of PROCESS found on the display and answered with
+    Enter; its standard output and error once it has ended (killed where it
+    does not end in time)."""
+    try:
+        display.next_window(set(), process, "the About box", "^О программе$")
+        display.xdotool("key", "Return")
+        return process.communicate(timeout=TIMEOUT)
+    finally:
+        process.kill()
+
+
 def traced_pid(tracer):
     """The program that strace started: strace's one child."""
     children = []
@@ -241,12 +254,7 @@ class NothingPersisted(unittest.TestCase):
                          "-e", "trace=%file", PROGRAM, "/?"], env=env, cwd=home,
                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                         stderr=subprocess.PIPE)
-                    try:
-                        display.next_window(set(), program, "the About box", "^О программе$")
-                        display.xdotool("key", "Return")
-                        out, err = program.communicate(timeout=TIMEOUT)
-                    finally:
-                        program.kill()
+                    out, err = answer_the_about_box(display, program)
                     self.assertEqual(program.returncode, 0, err)
                     with open(log, encoding="utf-8", errors="replace") as trace:
                         trace = trace.read()
@@ -346,28 +354,21 @@ class NothingPersisted(unittest.TestCase):
                 with self.subTest(TMPDIR=what):
                     private = tempfile.mkdtemp(dir=folder)
                     os.chmod(private, 0o1777)
-                    os.mkdir(os.path.join(private, "program"))
                     log = os.path.join(folder, "strace.log")
                     env = {k: v for k, v in display.env.items()
                            if k not in ("XDG_RUNTIME_DIR", "HOME")}
                     env["TMPDIR"] = temporary
                     # X's socket is the abstract one: the file is in the
                     # machine's /tmp, not in this one.
+                    program = os.path.join(programs, os.path.basename(PROGRAM))
                     tracer = subprocess.Popen(
                         [STRACE, "-f", "-qq", "-o", log, "-e", "trace=%file",
-                         "unshare", "--mount", "--propagation", "private", "sh", "-c",
-                         'mount --bind "$1" "$0/program" && mount --rbind "$0" /tmp && '
-                         'shift && exec "$@"', private, programs,
-                         "setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
-                         os.path.join("/tmp/program", os.path.basename(PROGRAM)), "/?"],
+                         *privatetmp.argv(private, programs, [
+                             "setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
+                             "--clear-groups", privatetmp.seen(program, programs), "/?"])],
                         env=env, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                         stderr=subprocess.PIPE)
-                    try:
-                        display.next_window(set(), tracer, "the About box", "^О программе$")
-                        display.xdotool("key", "Return")
-                        out, err = tracer.communicate(timeout=TIMEOUT)
-                    finally:
-                        tracer.kill()
+                    out, err = answer_the_about_box(display, tracer)
                     self.assertEqual((tracer.returncode, out), (0, b""), err)
                     self.assertNotIn(b"QStandardPaths", err)
                     self.assertNotIn(b"runtime directory", err)

@@ -359,13 +359,17 @@ std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string 
     SHOWNON = BOXOUTPUT();
     const auto say = [&](std::string_view TEXT) { return WRITTEN(charset.ENCODED(TEXT)); };
     // Where the cursor stands after the box, and the width it was drawn to.
+    // A box that cannot be drawn is said on standard error.
     std::size_t column = 0, drawnwidth = 0;
     const auto draw = [&] {
         drawnwidth = TERMINALWIDTH();
         const std::string box =
             PROMPT(LPCAPTION, LPTEXT, UTYPE, buttons, language, charset, drawnwidth);
         column = TEXTWIDTH(std::string_view(box).substr(box.rfind('\n') + 1));
-        return say(box);
+        if (say(box))
+            return true;
+        UNWRITABLE();
+        return false;
     };
     KEYREADER reader(TERMINALBYTE, charset.EIGHTBIT());
     RAWKEYS keys;
@@ -373,18 +377,14 @@ std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string 
         return 0;
     // Keys pressed before the box was there answer nothing.
     DISCARDTYPED();
-    if (!draw()) {
-        UNWRITABLE();
+    if (!draw())
         return 0;
-    }
     for (;;) {
         if (REDRAWWANTED) {
             REDRAWWANTED = 0;
             reader.DISCARD();
-            if (!draw()) {
-                UNWRITABLE();
+            if (!draw())
                 return 0;
-            }
         }
         const KEY key = reader.NEXT();
         switch (key.KIND) {
@@ -395,10 +395,8 @@ std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string 
             say("\n");
             return 0;
         case KEYKIND::REDRAW:
-            if (!draw()) {
-                UNWRITABLE();
+            if (!draw())
                 return 0;
-            }
             continue;
         default:
             break;
