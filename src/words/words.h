@@ -1,15 +1,19 @@
 // The words of the boxes that the program draws itself, one entry a
 // language (made from src/words/LANGUAGE.tsv): button labels with their
-// letter keys, the icons' words, the hint's word, the close control's name.
+// letter keys, the icons' words, the hint's word, the close control's name;
+// and the one rule by which a box finds the user's language.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct BOXWORDS {
-    std::string_view TAG; // the language's code: "en", "ru"
+    std::string_view TAG;   // the language's tag: "en", "ru", "zh-CN"
+    std::string_view NAMES; // the lower-case names it answers to, the tag first
+    bool RIGHTTOLEFT;       // its boxes put the first button on the right
     // By button result, IDOK to IDNO: each label with an & before its
     // letter key, chosen by one rule for all (words.py).
     std::string_view LABELS[8];
@@ -25,9 +29,21 @@ std::span<const BOXWORDS> LANGUAGES();
 // The words of the language TAG; English for one that the table lacks.
 const BOXWORDS &WORDSOF(std::string_view TAG);
 
-// The words for a locale's name ("ru_RU.UTF-8", "ru-RU", "ru", "C"): its
-// language before any '_', '-', '.' or '@'.
-const BOXWORDS &WORDSOFLOCALE(std::string_view LOCALE);
+// The language of a locale's name or a language tag ("pt_BR.UTF-8",
+// "sr_RS@latin", "zh-Hant-TW", "de"), tried from its most exact form to its
+// bare language: "sr-latn-rs", "sr-latn", "sr-rs", "sr". Null where the
+// table has none of them.
+const BOXWORDS *WORDSFORNAME(std::string_view NAME);
+
+// The first of the user's preferred languages that the table has; English
+// where it has none.
+const BOXWORDS &FIRSTSPOKEN(std::span<const std::string_view> PREFERRED);
+
+// The languages that a Linux user prefers, as GNU gettext reads them: the
+// list in LANGUAGE ("pt_BR:pt:en") unless the locale of messages is C or
+// POSIX, then that locale's name (LC_ALL, LC_MESSAGES, LANG).
+std::vector<std::string_view> PREFERREDLANGUAGES(std::string_view LANGUAGE,
+                                                 std::string_view MESSAGES);
 
 // The label of a result's button with its & (empty for a result that no
 // button gives), the label as shown, and its letter key in lower case (0
@@ -38,6 +54,27 @@ char32_t MNEMONICOF(std::string_view MARKED);
 
 // The word of a style word's icon; empty for a box without an icon.
 std::string_view ICONWORD(const BOXWORDS &WORDS, std::uint32_t UTYPE);
+
+// A button as a box in some language shows it.
+struct BUTTONWORDING {
+    std::int32_t RESULT;
+    std::string_view MARKED; // its label with an & before its letter key
+    std::string SHOWN;       // the label as shown
+    char32_t MNEMONIC;       // its letter key in lower case
+    // The English label's letter, which presses it in every language.
+    char32_t ENGLISHMNEMONIC;
+};
+
+// All that a box says besides its caption and text, for its style word.
+struct BOXWORDING {
+    std::vector<BUTTONWORDING> BUTTONS; // in the program's order; none for an unknown set
+    std::int32_t ESCAPE;                // what Esc and the close control give; 0 for nothing
+    std::string_view ICON;              // the icon's word; empty for none
+    std::string_view KEYS;              // the hint's "keys"
+    std::string_view CLOSE;             // the close control's name
+    bool RIGHTTOLEFT;                   // the first button on the right
+};
+BOXWORDING WORDINGOF(const BOXWORDS &WORDS, std::uint32_t UTYPE);
 
 // A Latin or Cyrillic letter in lower or upper case; other characters as
 // they are.

@@ -1,9 +1,13 @@
 #!/usr/bin/python3
 """The table of the boxes' words, from one file a language (LANGUAGE.tsv
 here; English comes first, the language for any other), for the C++ boxes
-and for the page's dialog:
+and for the page:
 
     words.py --cpp words.inc --js words.js en.tsv ru.tsv
+
+A file holds a row for every key of KEYS (and may add `also`, the other
+names that its language answers to: "zh zh-Hans" for zh-CN). Its labels are
+those that the Windows boxes show in that language, & included.
 
 Every label gets its letter key by one rule: the letter that its & marks,
 as the Windows boxes mark it; where a label has none, its first letter or
@@ -11,29 +15,48 @@ digit that no button before it on the box took. The table holds each label
 with its &, so no box chooses a key of its own."""
 import argparse
 import json
+import re
 import sys
 
 RESULTS = ["OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"]  # IDOK = 1 to IDNO = 7
 ICONS = ["stop", "question", "exclamation", "information"]  # MB_ICONSTOP >> 4 = 1 to 4
 # The button sets' buttons left to right, as BUTTONSOF in src/messagebox.h.
 BUTTON_SETS = [["OK"], ["OK", "Cancel"], ["Abort", "Retry", "Ignore"], ["Yes", "No"]]
-KEYS = ["tag", *RESULTS, *ICONS, "keys", "close"]
+# The page's own words: loading, the end of a run, its failures, the About button.
+PAGE_TEXTS = ["loading", "over", "ended", "again", "start", "about", "failed", "unloaded",
+              "fromdisk"]
+# tag: the language's tag (BCP 47); locale: a glibc locale of it, in which
+# the labels were read; direction: ltr or rtl, as its boxes lay out buttons.
+KEYS = ["tag", "locale", "direction", *RESULTS, *ICONS, "keys", "close", *PAGE_TEXTS]
+OPTIONAL = ["also"]
+# The command in the text for a page opened from disk, which the page sets as code.
+COMMAND = re.compile(r"^([^{}]*)\{([^{}]+)\}([^{}]*)$")
 
 
 def read(path):
+    """A language's words by key; exits with the file's line on a fault."""
     words = {}
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             if line.startswith("#") or not line.strip():
                 continue
             key, _, text = line.rstrip("\n").partition("\t")
-            if key not in KEYS or key in words or not text:
+            if key not in KEYS + OPTIONAL or key in words or not text.strip():
                 sys.exit(f"{path}:{number}: {line.strip()!r} is no new key with its words")
             words[key] = text
     missing = [key for key in KEYS if key not in words]
     if missing:
         sys.exit(f"{path}: no words for {', '.join(missing)}")
+    if words["direction"] not in ("ltr", "rtl"):
+        sys.exit(f"{path}: direction is ltr or rtl, not {words['direction']!r}")
+    if not COMMAND.match(words["fromdisk"]):
+        sys.exit(f"{path}: fromdisk holds one {{command}}")
     return words
+
+
+def names(words):
+    """The lower-case names that the language answers to, its tag first."""
+    return [words["tag"].lower(), *words.get("also", "").lower().split()]
 
 
 def marked(words, path):
@@ -59,12 +82,30 @@ def marked(words, path):
     return labels
 
 
+def load(paths):
+    """Every language of the files as (words, marked labels), English first."""
+    languages = []
+    for path in paths:
+        words = read(path)
+        languages.append((words, marked(words, path)))
+    languages.sort(key=lambda language: (language[0]["tag"] != "en", language[0]["tag"]))
+    if not languages or languages[0][0]["tag"] != "en":
+        sys.exit("words.py: no English words (en.tsv)")
+    seen = {}
+    for words, _ in languages:
+        for name in names(words):
+            if seen.setdefault(name, words["tag"]) != words["tag"]:
+                sys.exit(f"words.py: {name!r} names both {seen[name]} and {words['tag']}")
+    return languages
+
+
 def cpp(languages):
     def string(text):
         return json.dumps(text, ensure_ascii=False)
     lines = ["// Made by src/words/words.py from src/words/*.tsv: edit those."]
     for words, labels in languages:
-        fields = [string(words["tag"]),
+        fields = [string(words["tag"]), string(" ".join(names(words))),
+                  "true" if words["direction"] == "rtl" else "false",
                   "{" + ", ".join(['""'] + [string(labels[r]) for r in RESULTS]) + "}",
                   "{" + ", ".join(['""'] + [string(words[i]) for i in ICONS]) + "}",
                   string(words["keys"]), string(words["close"])]
@@ -73,11 +114,18 @@ def cpp(languages):
 
 
 def js(languages):
-    table = {words["tag"]: {"buttons": {str(r): labels[name] for r, name in enumerate(RESULTS, 1)},
-                            "icons": {i: words[i] for i in ICONS}, "close": words["close"]}
+    def page_texts(words):
+        texts = {key: words[key] for key in PAGE_TEXTS}
+        texts["fromdisk"] = list(COMMAND.match(words["fromdisk"]).groups())
+        return texts
+    table = {words["tag"]: {"names": names(words), "direction": words["direction"],
+                            "buttons": {str(r): labels[name] for r, name in enumerate(RESULTS, 1)},
+                            "icons": {i: words[i] for i in ICONS}, "close": words["close"],
+                            "texts": page_texts(words)}
              for words, labels in languages}
+    made = json.dumps(table, ensure_ascii=False, separators=(",", ":"))
     return ("// Made by src/words/words.py from src/words/*.tsv: edit those.\n"
-            f"const BOLTOMOZG_WORDS = {json.dumps(table, ensure_ascii=False, indent=2)};\n")
+            f"const BOLTOMOZG_WORDS = {made};\n")
 
 
 def main():
@@ -86,13 +134,7 @@ def main():
     parser.add_argument("--js", help="the page's table to write")
     parser.add_argument("languages", nargs="+", help="one file a language")
     options = parser.parse_args()
-    languages = []
-    for path in options.languages:
-        words = read(path)
-        languages.append((words, marked(words, path)))
-    languages.sort(key=lambda language: (language[0]["tag"] != "en", language[0]["tag"]))
-    if languages[0][0]["tag"] != "en":
-        sys.exit("words.py: no English words (en.tsv)")
+    languages = load(options.languages)
     for out, make in ((options.cpp, cpp), (options.js, js)):
         if out:
             with open(out, "w", encoding="utf-8") as f:

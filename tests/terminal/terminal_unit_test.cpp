@@ -266,7 +266,7 @@ TEST(TerminalLocale, LanguageFromTheLocaleName) {
         {"", "en"},     {"en_US.UTF-8", "en"},
     };
     for (const auto &[locale, language] : languages)
-        EXPECT_EQ(WORDSOFLOCALE(locale).TAG, language) << locale;
+        EXPECT_EQ(FIRSTSPOKEN(std::vector<std::string_view>{locale}).TAG, language) << locale;
 }
 
 // The charset is the one of the locale the system has, not the one a name

@@ -76,7 +76,7 @@ TEST(Words, EveryBoxHasALetterForEachButton) {
             EXPECT_EQ(MARKEDLABEL(words, result), "") << result;
     }
     EXPECT_EQ(&WORDSOF("xx"), &english);
-    EXPECT_EQ(WORDSOFLOCALE("ru_RU.UTF-8").TAG, "ru");
+    EXPECT_EQ(WORDSFORNAME("ru_RU.UTF-8")->TAG, "ru");
 }
 
 } // namespace

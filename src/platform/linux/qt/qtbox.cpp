@@ -2,6 +2,7 @@
 
 #include "messagebox.h"
 #include "qtlostdisplay.h"
+#include "userwords.h"
 #include "words.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -39,11 +39,6 @@ QMessageBox::Icon ICONOF(std::uint32_t UTYPE) {
         return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
-}
-
-// The words of the user's language, as Qt reads it from the locale.
-const BOXWORDS &SPOKEN() {
-    return WORDSOFLOCALE(QLocale::system().uiLanguages().value(0).toStdString());
 }
 
 // QMessageBox with the Windows rules for keys and closing.
@@ -175,7 +170,7 @@ std::int32_t QTMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEX
     box.setTextFormat(Qt::PlainText); // never read as markup
     box.setText(QString::fromStdString(LPTEXT));
     box.setIcon(ICONOF(UTYPE));
-    const BOXWORDS &spoken = SPOKEN();
+    const BOXWORDS &spoken = USERWORDS();
     // The icon's meaning for a screen reader, in the words of the terminal's
     // boxes: Qt's icon is a picture with no name.
     if (auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"))) {

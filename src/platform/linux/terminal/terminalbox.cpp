@@ -6,6 +6,7 @@
 #include "terminallocale.h"
 #include "terminaltext.h"
 #include "terminalwords.h"
+#include "userwords.h"
 
 #include <cerrno>
 #include <csignal>
@@ -320,7 +321,7 @@ const BOXWORDS &WORDSWRITTEN(const TERMINALCHARSET &CHARSET, const std::string &
                      "boltomozg: the terminal's charset %s has no Russian letters: the "
                      "conversation is shown in Latin letters\n",
                      NAME.c_str());
-    const BOXWORDS &named = WORDSOFLOCALE(LOCALENAME("LC_MESSAGES"));
+    const BOXWORDS &named = USERWORDS();
     std::string words(named.KEYS);
     for (const std::string_view word : named.LABELS)
         words += word;

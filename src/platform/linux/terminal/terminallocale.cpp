@@ -52,15 +52,6 @@ std::string CONVERTED(iconv_t CONVERSION, std::string_view TEXT, bool FROMUTF8,
 
 } // namespace
 
-std::string LOCALENAME(const char *CATEGORY) {
-    for (const char *variable : {"LC_ALL", CATEGORY, "LANG"}) {
-        const char *value = std::getenv(variable);
-        if (value != nullptr && *value != '\0')
-            return value;
-    }
-    return "";
-}
-
 std::string TERMINALCODESET() {
     // The same lookup as setlocale's, with the process's own locale left as
     // it is: the C locale, whose transliteration (iconv's //TRANSLIT) writes

@@ -9,10 +9,6 @@
 #include <string>
 #include <string_view>
 
-// The locale named for CATEGORY ("LC_MESSAGES", "LC_CTYPE"): LC_ALL, CATEGORY
-// or LANG, the first of them set and not empty, as setlocale looks them up.
-std::string LOCALENAME(const char *CATEGORY);
-
 // The charset of the locale that setlocale(LC_CTYPE, "") would set
 // (nl_langinfo's CODESET): "KOI8-R" for ru_RU.KOI8-R where the system has
 // that locale, the C locale's "ANSI_X3.4-1968" where it has none.
