@@ -1,7 +1,8 @@
 """The program's page as a user and a screen reader see it: the dialog up
 now, read back from the page (its caption and text through the elements
 that aria-labelledby and aria-describedby name, its icon, its buttons in
-order with their mnemonics, the close control), and the end of the run."""
+order with their mnemonics and where they stand, the close control, and
+the language that each of these speaks), and the end of the run."""
 
 # Resolves with the first open dialog that is not the one read last, or with
 # the end of the run (the exit code on the root element). Event-driven: a
@@ -17,6 +18,11 @@ new Promise((resolve) => {
     const close = all.filter((b) => b.hasAttribute('aria-label') && !b.textContent.trim());
     const answers = all.filter((b) => !close.includes(b));
     const icon = dialog.querySelector('[data-icon]');
+    // The language an element speaks: its own lang, or its nearest holder's.
+    const lang = (element) => {
+      const holder = element.closest('[lang]');
+      return holder ? holder.getAttribute('lang') : null;
+    };
     const text = document.getElementById(dialog.getAttribute('aria-describedby') || '');
     return {
       tag: dialog.tagName.toLowerCase(),
@@ -27,13 +33,20 @@ new Promise((resolve) => {
       textElements: text ? text.childElementCount : null,
       icon: icon ? icon.dataset.icon : null,
       iconName: icon ? icon.getAttribute('aria-label') : null,
-      buttons: answers.map((b) => ({
-        label: b.textContent,
-        mnemonic: b.querySelector('u') ? b.querySelector('u').textContent : null,
-        disabled: b.disabled,
-      })),
+      iconLang: icon ? lang(icon) : null,
+      buttons: answers.map((b) => {
+        const r = b.getBoundingClientRect();
+        return {
+          label: b.textContent,
+          mnemonic: b.querySelector('u') ? b.querySelector('u').textContent : null,
+          disabled: b.disabled,
+          lang: lang(b),
+          top: r.top, left: r.left, right: r.right,
+        };
+      }),
       focused: answers.indexOf(document.activeElement),
-      close: close.map((b) => ({ name: b.getAttribute('aria-label'), disabled: b.disabled })),
+      close: close.map((b) => ({ name: b.getAttribute('aria-label'), lang: lang(b),
+                                 disabled: b.disabled })),
     };
   };
   const check = () => {

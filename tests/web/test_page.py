@@ -4,13 +4,17 @@
 clicks and touches. Each box is read back from the page as a screen reader
 finds it (role, the caption and text that aria-labelledby and
 aria-describedby name, the icon, the buttons in order) and compared with the
-table of boxes, tests/conversation.tsv.
+table of boxes, tests/conversation.tsv, and with the tables of words that
+words.py reads (src/words), in the language that the browser prefers.
 
     test_page.py --site build/web --table tests/conversation.tsv --keys tests/keys.tsv
-                 [TestCase...]
+                 --words src/words/words.py [--languages tests/languages.tsv] [TestCase...]
 """
 
 import argparse
+import csv
+import glob
+import importlib.util
 import json
 import os
 import queue
@@ -34,22 +38,49 @@ import pagedialog
 OPTIONS = None  # set from the command line in main()
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# The buttons' labels and their letter keys, in each language of the page, as
-# the table of words has them (src/words).
-LABELS = {
-    "en": {"OK": "OK", "Cancel": "Cancel", "Abort": "Abort", "Retry": "Retry",
-           "Ignore": "Ignore", "Yes": "Yes", "No": "No"},
-    "ru": {"OK": "ОК", "Cancel": "Отмена", "Abort": "Отменить", "Retry": "Повтор",
-           "Ignore": "Пропустить", "Yes": "Да", "No": "Нет"},
-}
-MNEMONICS = {
-    "en": {"OK": "O", "Cancel": "C", "Abort": "A", "Retry": "R", "Ignore": "I", "Yes": "Y",
-           "No": "N"},
-    "ru": {"OK": "О", "Cancel": "т", "Abort": "О", "Retry": "в", "Ignore": "П", "Yes": "Д",
-           "No": "Н"},
-}
-CLOSE_NAMES = {"en": "Close", "ru": "Закрыть"}
-LANGUAGES = {"en": "en-US", "ru": "ru-RU"}
+
+class Words:
+    """A language's table of words (src/words) as the page shows it: each
+    button's label and its letter key, which the table marks with an &."""
+
+    def __init__(self, words, marked, command):
+        self.tag, self.direction = words["tag"], words["direction"]
+        self.words, self.marked, self.command = words, marked, command
+
+    def label(self, button):
+        return self.marked[button].replace("&", "", 1)
+
+    def letter(self, button):
+        marked = self.marked[button]
+        return marked[marked.index("&") + 1]
+
+    def text(self, key):
+        return self.words[key]
+
+    def from_disk(self):
+        """The text for a page opened from disk: before, the command, after."""
+        return list(self.command.match(self.words["fromdisk"]).groups())
+
+    def browser_language(self, engine):
+        """The language that a browser is told to prefer: the table's tag;
+        WebKitGTK takes its language from a locale, the table's."""
+        if engine != "webkit":
+            return self.tag
+        return self.words["locale"].split(".")[0].split("@")[0].replace("_", "-")
+
+
+def load_words(path):
+    """Every table beside words.py (src/words/*.tsv) by its tag, read by
+    words.py itself."""
+    spec = importlib.util.spec_from_file_location("words", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    tables = sorted(glob.glob(os.path.join(os.path.dirname(path), "*.tsv")))
+    return {words["tag"]: Words(words, marked, module.COMMAND)
+            for words, marked in module.load(tables)}
+
+
+WORDS = {}  # every table by its tag, loaded in main()
 # What Esc and the close control give on each button set; None: nothing.
 ESCAPE = {("OK",): "OK", ("OK", "Cancel"): "Cancel"}
 
@@ -74,9 +105,11 @@ class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.table = ct.load(OPTIONS.table)
+        cls.words = WORDS[cls.language]
         cls.server = cls.serve()
         try:
-            cls.browser = engines.launch(OPTIONS.engine, language=LANGUAGES[cls.language])
+            cls.browser = engines.launch(OPTIONS.engine,
+                                         language=cls.words.browser_language(OPTIONS.engine))
         except BaseException:
             cls.server.close()
             raise
@@ -96,7 +129,11 @@ class PageTest(unittest.TestCase):
         self.page.navigate(self.server.url(path))
 
     def check_box(self, box, caption, text, style, buttons, where):
-        """The dialog as the table has it, with the page's rules."""
+        """The dialog as the table has it, with the page's rules, in the
+        words of the page's language: the buttons, the icon and the close
+        control speak it and say so (lang), and the buttons stand in its
+        direction, the first on the right where that is right to left."""
+        words = self.words
         msg = f"{where}: {box}"
         self.assertIsNotNone(box, where + ": the run ended instead of showing a box")
         self.assertEqual((box["tag"], box["role"], box["modal"]), ("dialog", "alertdialog", True),
@@ -106,17 +143,32 @@ class PageTest(unittest.TestCase):
         self.assertEqual(box["textElements"], 0, msg + ": the text holds elements")
         self.assertEqual(box["icon"], ct.ICONS.get(style & 0xF0), msg + ": icon")
         if box["icon"]:
-            self.assertTrue(box["iconName"], msg + ": the icon has no accessible name")
-        labels, mnemonics = LABELS[self.language], MNEMONICS[self.language]
-        self.assertEqual([b["label"] for b in box["buttons"]], [labels[b] for b in buttons],
+            self.assertEqual((box["iconName"], box["iconLang"]),
+                             (words.text(box["icon"]), words.tag), msg + ": the icon's name")
+        self.assertEqual([b["label"] for b in box["buttons"]], [words.label(b) for b in buttons],
                          msg + ": buttons")
         self.assertEqual([b["mnemonic"] for b in box["buttons"]],
-                         [mnemonics[b] for b in buttons], msg + ": mnemonics")
+                         [words.letter(b) for b in buttons], msg + ": mnemonics")
+        self.assertEqual([b["lang"] for b in box["buttons"]], [words.tag] * len(buttons),
+                         msg + ": the buttons' language")
+        # In reading order, row by row where they wrap.
+        rtl = words.direction == "rtl"
+        places = [(round(b["top"]), -b["right"] if rtl else b["left"]) for b in box["buttons"]]
+        self.assertEqual(places, sorted(set(places)), msg + ": the buttons' order on the page")
         self.assertFalse(any(b["disabled"] for b in box["buttons"]), msg)
         self.assertEqual(box["focused"], 0, msg + ": the first button is not focused")
-        self.assertEqual(box["close"], [{"name": CLOSE_NAMES[self.language],
+        self.assertEqual(box["close"], [{"name": words.text("close"), "lang": words.tag,
                                          "disabled": buttons not in ESCAPE}],
                          msg + ": close control")
+
+    def letters(self, action):
+        """The action with each {Button} and {en:Button} its letter key,
+        upper case after Shift."""
+        def letter(found):
+            shift, language, button = found.groups()
+            letter = (WORDS["en"] if language else self.words).letter(button)
+            return (shift or "") + (letter.upper() if shift else letter.lower())
+        return re.sub(r"(Shift\+)?\{(en:)?(\w+)\}", letter, action)
 
     def check_entry(self, box, name, where):
         entry = self.table[name]
@@ -128,7 +180,7 @@ class PageTest(unittest.TestCase):
         if button == entry.buttons[0]:
             self.page.key("Enter")
         else:
-            self.page.key(MNEMONICS[self.language][button].lower())
+            self.page.key(self.words.letter(button).lower())
 
     def check_end(self, where):
         self.assertIsNone(pagedialog.next_box(self.page), where + ": a box after the end")
@@ -194,21 +246,24 @@ class Keys(PageTest):
     BOXES = {"OK": ("B05", ["Yes"]), "OKCancel": ("B06", ["Yes", "OK"]),
              "YesNo": ("B01", []), "AbortRetryIgnore": ("B02", ["No"])}
     # Button set, what is done, the button it presses (None: nothing happens).
+    # {Button} is that button's letter key in the page's language, {en:Button}
+    # in English.
     CASES = [
         ("OK", "Enter", "OK"), ("OK", "Space", "OK"), ("OK", "Tab Enter", "OK"),
-        ("OK", "o", "OK"), ("OK", "Alt+o", "OK"), ("OK", "Shift+O", "OK"),
+        ("OK", "{OK}", "OK"), ("OK", "Alt+{OK}", "OK"), ("OK", "Shift+{OK}", "OK"),
         ("OK", "Escape", "OK"), ("OK", "close", "OK"), ("OK", "click:OK", "OK"),
         ("OK", "tap:OK", "OK"), ("OK", "x", None),
         ("OKCancel", "Enter", "OK"), ("OKCancel", "Space", "OK"),
         ("OKCancel", "Tab Enter", "Cancel"), ("OKCancel", "Tab Space", "Cancel"),
         ("OKCancel", "Shift+Tab Enter", "Cancel"), ("OKCancel", "Tab Tab Enter", "OK"),
-        ("OKCancel", "o", "OK"), ("OKCancel", "c", "Cancel"), ("OKCancel", "Alt+c", "Cancel"),
+        ("OKCancel", "{OK}", "OK"), ("OKCancel", "{Cancel}", "Cancel"),
+        ("OKCancel", "Alt+{Cancel}", "Cancel"),
         ("OKCancel", "Escape", "Cancel"), ("OKCancel", "close", "Cancel"),
         ("OKCancel", "click:Cancel", "Cancel"), ("OKCancel", "tap:Cancel", "Cancel"),
         ("YesNo", "Enter", "Yes"), ("YesNo", "Space", "Yes"), ("YesNo", "Tab Enter", "No"),
         ("YesNo", "Tab Tab Enter", "Yes"), ("YesNo", "Shift+Tab Space", "No"),
-        ("YesNo", "y", "Yes"), ("YesNo", "n", "No"), ("YesNo", "Alt+n", "No"),
-        ("YesNo", "Shift+N", "No"), ("YesNo", "Escape", None),
+        ("YesNo", "{Yes}", "Yes"), ("YesNo", "{No}", "No"), ("YesNo", "Alt+{No}", "No"),
+        ("YesNo", "Shift+{No}", "No"), ("YesNo", "Escape", None),
         ("YesNo", "Escape Escape Escape", None), ("YesNo", "close", None),
         ("YesNo", "Escape Tab Enter", "No"), ("YesNo", "click:No", "No"),
         ("YesNo", "tap:No", "No"), ("YesNo", "x", None), ("YesNo", "hold:Enter", "Yes"),
@@ -217,10 +272,10 @@ class Keys(PageTest):
         ("AbortRetryIgnore", "Tab Tab Enter", "Ignore"),
         ("AbortRetryIgnore", "Tab Tab Tab Space", "Abort"),
         ("AbortRetryIgnore", "Shift+Tab Enter", "Ignore"),
-        ("AbortRetryIgnore", "a", "Abort"), ("AbortRetryIgnore", "r", "Retry"),
-        ("AbortRetryIgnore", "i", "Ignore"), ("AbortRetryIgnore", "Alt+i", "Ignore"),
+        ("AbortRetryIgnore", "{Abort}", "Abort"), ("AbortRetryIgnore", "{Retry}", "Retry"),
+        ("AbortRetryIgnore", "{Ignore}", "Ignore"), ("AbortRetryIgnore", "Alt+{Ignore}", "Ignore"),
         ("AbortRetryIgnore", "Escape", None), ("AbortRetryIgnore", "close", None),
-        ("AbortRetryIgnore", "Escape Escape r", "Retry"),
+        ("AbortRetryIgnore", "Escape Escape {Retry}", "Retry"),
         ("AbortRetryIgnore", "click:Ignore", "Ignore"),
     ]
 
@@ -237,7 +292,7 @@ class Keys(PageTest):
         if ":" in action:
             how, button = action.split(":")
             do = self.page.click if how == "click" else self.page.tap
-            do("dialog[open] button", LABELS[self.language][button])
+            do("dialog[open] button", self.words.label(button))
             return
         for key in action.split():
             modifiers = 0
@@ -254,6 +309,7 @@ class Keys(PageTest):
                 for button_set, language, key, pressed in key_table.load(OPTIONS.keys)
                 if language == self.language]
         for button_set, action, pressed in rows + self.CASES:
+            action = self.letters(action)
             with self.subTest(buttons=button_set, action=action):
                 if not self.page.types_modified_letters and re.search(r"\+[^\x00-\x7f]", action):
                     self.skipTest("this engine's driver types no non-Latin letter with a modifier")
@@ -291,9 +347,10 @@ class RussianKeys(Keys):
 
     language = "ru"
     CASES = [
-        ("OK", "Alt+о", "OK"), ("OKCancel", "Alt+т", "Cancel"), ("OKCancel", "Alt+c", "Cancel"),
-        ("YesNo", "Alt+н", "No"), ("YesNo", "close", None), ("YesNo", "Tab Enter", "No"),
-        ("YesNo", "click:No", "No"), ("AbortRetryIgnore", "Alt+п", "Ignore"),
+        ("OK", "Alt+{OK}", "OK"), ("OKCancel", "Alt+{Cancel}", "Cancel"),
+        ("OKCancel", "Alt+{en:Cancel}", "Cancel"), ("YesNo", "Alt+{No}", "No"),
+        ("YesNo", "close", None), ("YesNo", "Tab Enter", "No"), ("YesNo", "click:No", "No"),
+        ("AbortRetryIgnore", "Alt+{Ignore}", "Ignore"),
     ]
 
 
@@ -379,8 +436,8 @@ class Page(PageTest):
                                                         link.type])))""")
         self.assertEqual(icons, [[200, "image/svg+xml", "image/svg+xml"],
                                  [200, "image/png", "image/png"]])
-        for key in ("n", "a", "Enter"):
-            self.page.key(key)
+        for key in ("{No}", "{Abort}", "Enter"):
+            self.page.key(self.letters(key))
         self.check_end("a short conversation")
 
         origin = self.server.url()
@@ -493,7 +550,7 @@ class Page(PageTest):
             pagedialog.same_box(self.page)  # a frame for the scroll to land
         self.assertTrue(self.page.evaluate(self.SCROLLED), where + ": the last button not reached")
         last = self.table[name].buttons[-1]
-        self.page.click("dialog[open] .buttons button", LABELS[self.language][last])
+        self.page.click("dialog[open] .buttons button", self.words.label(last))
         self.check_entry(pagedialog.next_box(self.page), self.table[name].next[last],
                          where + ": after " + last)
 
@@ -582,36 +639,37 @@ class TheEnd(PageTest):
         self.open("index.html" + query)
         for key in keys:
             pagedialog.next_box(self.page)
-            self.page.key(key)
+            self.page.key(self.letters(key))
         self.check_end(query or "a conversation")
 
     def test_after_about_and_after_a_conversation(self):
-        for query, keys, said, button in (
-                ("?/help", ["Enter"], "The program has ended.", "Start the conversation"),
-                ("", ["n", "a", "Enter"], "The conversation is over.", "Start again"),
-                ("?/help", ["Escape"], "The program has ended.", "Start the conversation")):
+        for query, keys, said, button in (("?/help", ["Enter"], "ended", "start"),
+                                          ("", ["{No}", "{Abort}", "Enter"], "over", "again"),
+                                          ("?/help", ["Escape"], "ended", "start")):
             with self.subTest(query=query, keys=keys):
                 self.to_the_end(query, keys)
-                self.assertEqual(self.page.evaluate(self.END), [said, button, True, "About", True])
+                self.assertEqual(self.page.evaluate(self.END), [
+                    self.words.text(said), self.words.text(button), True,
+                    self.words.text("about"), True])
                 self.page.key("Enter")
                 self.page.browser.wait_event("Page.domContentEventFired", self.page.session)
                 self.check_entry(pagedialog.next_box(self.page), "B01", "after " + button)
                 self.assertEqual(self.page.evaluate("location.search"), "")
 
     def test_the_way_to_the_about_box(self):
-        self.to_the_end("", ["n", "a", "Enter"])
+        self.to_the_end("", ["{No}", "{Abort}", "Enter"])
         self.page.click("#about")
         self.page.browser.wait_event("Page.domContentEventFired", self.page.session)
         self.assertEqual(pagedialog.next_box(self.page)["caption"], ABOUT_CAPTION)
 
     def test_held_keys_never_restart(self):
         for query, keys in (("?/help", ["Enter"]), ("?/help", ["Space"]),
-                            ("", ["n", "a", "Enter"]), ("", ["n", "a", "Space"])):
+                            ("", ["{No}", "{Abort}", "Enter"]), ("", ["{No}", "{Abort}", "Space"])):
             with self.subTest(query=query, held=keys[-1]):
                 self.open("index.html" + query)
                 for key in keys[:-1]:
                     pagedialog.next_box(self.page)
-                    self.page.key(key)
+                    self.page.key(self.letters(key))
                 pagedialog.next_box(self.page)
                 # Clicks on the button are what starts the program again; the
                 # key events are handled before the protocol answers.
@@ -760,9 +818,9 @@ class App(PageTest):
         self.assertEqual(pagedialog.exit_code(page), "0")
         # The app's start address, the folder, and a conversation.
         page.navigate(url)
-        for name, key in (("B01", "n"), ("B02", "a"), ("B03", "Enter")):
+        for name, key in (("B01", "{No}"), ("B02", "{Abort}"), ("B03", "Enter")):
             self.check_entry(pagedialog.next_box(page), name, "offline")
-            page.key(key)
+            page.key(self.letters(key))
         self.assertIsNone(pagedialog.next_box(page), "a box after the end")
         self.assertEqual(pagedialog.exit_code(page), "0")
         return True
@@ -844,8 +902,8 @@ class App(PageTest):
             shutil.copytree(self.next_release, site, dirs_exist_ok=True)
             self.visit(server, "start-again/index.html", page)
             self.assertEqual(page.evaluate("installed"), "installed")
-            for key in ("n", "a", "Enter"):
-                page.key(key)
+            for key in ("{No}", "{Abort}", "Enter"):
+                page.key(self.letters(key))
                 pagedialog.next_box(page)
             self.assertEqual(page.evaluate(self.MARK), "")
             # The end of the conversation: "Start again" starts the new release.
@@ -902,33 +960,52 @@ class App(PageTest):
             page.close()
 
 
+# The language and the direction of what the page says, its button and its
+# link to the About box.
+SPOKEN = """['status', 'again', 'about'].map((id) => document.getElementById(id))
+    .flatMap((element) => [element.lang, element.dir])"""
+# What the page says once it says something else than that it is loading
+# (its words for that given), the dialogs, and what can be pressed: the
+# button, the About link; and the code in what it says.
+SAID = """(loading) => new Promise((resolve) => {
+    const status = document.getElementById('status');
+    const shown = (element) => element.getClientRects().length > 0;
+    const check = () => {
+        if (status.textContent && status.textContent !== loading) {
+            resolve([status.textContent, document.querySelectorAll('dialog').length,
+                     shown(document.getElementById('again')),
+                     shown(document.getElementById('about')),
+                     [...status.querySelectorAll('code')].map((c) => c.textContent)]);
+            return true;
+        }
+        return false;
+    };
+    if (!check()) new MutationObserver(check).observe(status, { childList: true });
+})"""
+
+
+def said_on(page, url, words):
+    """What the page at `url` says (SAID) in the language of `words`."""
+    page.navigate(url)
+    return page.call(SAID, words.text("loading"))
+
+
+def unloaded_said(words):
+    """SAID where the program could not be loaded from the server."""
+    return [words.text("unloaded"), 0, True, True, []]
+
+
+def from_disk_said(words):
+    """SAID for the page opened from disk: how to serve it, nothing to press."""
+    before, command, after = words.from_disk()
+    return [before + command + after, 0, False, False, [command]]
+
+
 class LoadFailures(PageTest):
     """Every way of not getting the program ends in a message, not
     "Loading…" for ever: from a server, that the files are incomplete, and
     the button to try again; opened from disk, how to serve the folder, and
     nothing to press."""
-
-    UNLOADED = ("The program could not be loaded. Reload the page; if it fails again, "
-                "the files on the server are incomplete.")
-    FROM_DISK = ("Opened as a file, the page cannot run the program. In the page's folder, run "
-                 "python3 -m http.server and open http://localhost:8000/ in the browser.")
-    # The status once it says something else than that the page is loading,
-    # the dialogs, and what can be pressed: the button, the About link.
-    SAID = """new Promise((resolve) => {
-        const status = document.getElementById('status');
-        const shown = (element) => element.getClientRects().length > 0;
-        const check = () => {
-            if (status.textContent && status.textContent !== 'Loading…') {
-                resolve([status.textContent, document.querySelectorAll('dialog').length,
-                         shown(document.getElementById('again')),
-                         shown(document.getElementById('about')),
-                         [...status.querySelectorAll('code')].map((c) => c.textContent)]);
-                return true;
-            }
-            return false;
-        };
-        if (!check()) new MutationObserver(check).observe(status, { childList: true });
-    })"""
 
     @classmethod
     def serve(cls):
@@ -947,23 +1024,19 @@ class LoadFailures(PageTest):
         super().tearDownClass()
         shutil.rmtree(cls.work)
 
-    def said(self, url):
-        self.page.navigate(url)
-        return self.page.evaluate(self.SAID)
-
     def test_the_message_for_each_failure(self):
         roots = {"/dropped/": self.folder, "/no-wasm/": self.broken["boltomozg.wasm"],
                  "/no-js/": self.broken["boltomozg.js"]}
-        unloaded = [self.UNLOADED, 0, True, True, []]
+        unloaded = unloaded_said(self.words)
         with browser.WebServer(roots, drop={"/dropped/boltomozg.wasm"}) as server:
             for case, url, said in (
                     ("opened from disk", "file://" + os.path.join(self.folder, "index.html"),
-                     [self.FROM_DISK, 0, False, False, ["python3 -m http.server"]]),
+                     from_disk_said(self.words)),
                     ("a dropped request", server.url("dropped/index.html"), unloaded),
                     ("no .wasm on the server", server.url("no-wasm/index.html"), unloaded),
                     ("no boltomozg.js on the server", server.url("no-js/index.html"), unloaded)):
                 with self.subTest(case=case):
-                    self.assertEqual(self.said(url), said, case)
+                    self.assertEqual(said_on(self.page, url, self.words), said, case)
 
     def test_a_sandboxed_frame(self):
         # The frame has no origin of its own, and its own process: a target
@@ -975,9 +1048,9 @@ class LoadFailures(PageTest):
         frame = self.page.browser.wait_event("Target.attachedToTarget", self.page.session)
         self.assertEqual(frame["targetInfo"]["type"], "iframe")
         said = self.browser.send("Runtime.evaluate", {
-            "expression": self.SAID, "awaitPromise": True, "returnByValue": True},
-            session=frame["sessionId"])
-        self.assertEqual(said["result"].get("value"), [self.UNLOADED, 0, True, True, []])
+            "expression": f"({SAID})({json.dumps(self.words.text('loading'))})",
+            "awaitPromise": True, "returnByValue": True}, session=frame["sessionId"])
+        self.assertEqual(said["result"].get("value"), unloaded_said(self.words))
 
 
 class Judged(PageTest):
@@ -987,9 +1060,9 @@ class Judged(PageTest):
 
     language = "ru"
     # What is judged, and the keys that lead there from the page's address.
-    PLACES = [("YesNo", "", []), ("AbortRetryIgnore", "", ["н"]), ("OK", "", ["Enter"]),
+    PLACES = [("YesNo", "", []), ("AbortRetryIgnore", "", ["{No}"]), ("OK", "", ["Enter"]),
               ("OKCancel", "", ["Enter", "Enter"]), ("About", "?/help", []),
-              ("the end", "", ["н", "п", "Enter"])]
+              ("the end", "", ["{No}", "{Ignore}", "Enter"])]
     RUN = """axe.run(document, { resultTypes: ['violations'] }).then((r) => r.violations.map(
         (v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.html) })))"""
 
@@ -1010,11 +1083,126 @@ class Judged(PageTest):
                     self.open("index.html" + query)
                     for key in keys:
                         pagedialog.next_box(self.page)
-                        self.page.key(key)
+                        self.page.key(self.letters(key))
                     box = pagedialog.next_box(self.page)
                     self.assertEqual(box is None, place == "the end", place)
                     self.page.run(self.axe)
                     self.assertEqual(self.page.evaluate(self.RUN), [], place)
+
+
+class Languages(PageTest):
+    """Every table's words on the page, each in a browser of its own that
+    prefers its language: the four button sets' labels and letter keys
+    (answered by those letters), the icon words, the close control's name,
+    the buttons in the language's direction; and the page's own texts at
+    the end of a conversation, after the About box, where the program
+    cannot be loaded, and opened from disk."""
+
+    # The tags of the tables to show; None: every table.
+    tags = None
+    # A way through the four button sets: each box and its answer.
+    WAY = [("B01", "No"), ("B02", "Retry"), ("B01", "Yes"), ("B05", "OK"), ("B06", "Cancel")]
+    SHORTEST = ["No", "Abort", "OK"]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.table = ct.load(OPTIONS.table)
+        cls.work = tempfile.mkdtemp(prefix="boltomozg-languages-")
+        cls.folder = os.path.join(cls.work, "page")
+        install_page(cls.folder)
+        unloaded = os.path.join(cls.work, "no-wasm")
+        shutil.copytree(cls.folder, unloaded)
+        os.remove(os.path.join(unloaded, "boltomozg.wasm"))
+        cls.server = browser.WebServer({"/": cls.folder, "/no-wasm/": unloaded})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+        shutil.rmtree(cls.work)
+
+    def test_every_table_on_the_page(self):
+        tags = sorted(WORDS) if self.tags is None else self.tags()
+        if not tags:
+            self.skipTest("no such table")
+        for tag in tags:
+            with self.subTest(language=tag):
+                self.words = WORDS[tag]
+                self.browser = engines.launch(
+                    OPTIONS.engine, language=self.words.browser_language(OPTIONS.engine))
+                try:
+                    self.page = self.browser.new_page()
+                    self.check_language()
+                finally:
+                    self.browser.close()
+
+    def check_language(self):
+        tag = self.words.tag
+        self.open()
+        for name, button in self.WAY:
+            self.check_entry(pagedialog.next_box(self.page), name, tag)
+            self.assertIn(button, self.table[name].buttons)
+            self.answer(self.table[name], button)
+        for way, query, said, again in (("a conversation", "", "over", "again"),
+                                        ("the About box", "?/help", "ended", "start")):
+            self.open("index.html" + query)
+            if query:
+                box = pagedialog.next_box(self.page)
+                self.check_box(box, ABOUT_CAPTION, box and box["text"], 0x40, ("OK",),
+                               f"{tag}: the About box")
+                self.page.key("Enter")
+            else:
+                for name, button in zip(ct.walk(self.table, self.SHORTEST), self.SHORTEST):
+                    self.check_entry(pagedialog.next_box(self.page), name, tag)
+                    self.answer(self.table[name], button)
+            self.check_end(f"{tag}: {way}")
+            self.assertEqual(self.page.evaluate(TheEnd.END), [
+                self.words.text(said), self.words.text(again), True, self.words.text("about"),
+                True], f"{tag}: after {way}")
+            self.assertEqual(self.page.evaluate(SPOKEN), [tag, self.words.direction] * 3)
+        self.assertEqual(said_on(self.page, self.server.url("no-wasm/index.html"), self.words),
+                         unloaded_said(self.words), tag)
+        self.assertEqual(said_on(self.page, "file://" + os.path.join(self.folder, "index.html"),
+                                 self.words), from_disk_said(self.words), tag)
+
+
+class RightToLeft(Languages):
+    """The tables written from right to left on the page."""
+
+    @staticmethod
+    def tags():
+        return sorted(tag for tag, words in WORDS.items() if words.direction == "rtl")
+
+
+class Choice(unittest.TestCase):
+    """The language that the page chooses for a browser's list of preferred
+    languages (tests/languages.tsv): the first that a table answers to, as
+    the Linux boxes choose it, English where none does."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = browser.WebServer({"/": OPTIONS.site, "/tests/": HERE})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def test_each_list(self):
+        with open(OPTIONS.languages, encoding="utf-8") as f:
+            rows = list(csv.DictReader((line for line in f if not line.startswith("#")),
+                                       delimiter="\t"))
+        self.assertTrue(rows, OPTIONS.languages)
+        for row in rows:
+            with self.subTest(browser=row["browser"]):
+                if row["tag"] not in WORDS:
+                    self.skipTest(f"no table {row['tag']}")
+                with browser.Chromium(language=row["browser"]) as chromium:
+                    page = chromium.new_page()
+                    page.navigate(self.server.url("tests/dialog.html"))
+                    page.run("boltomozg.showDialog('', '', 0, [6, 7], 0)")
+                    box = pagedialog.next_box(page)
+                    words = WORDS[row["tag"]]
+                    self.assertEqual([(b["label"], b["lang"]) for b in box["buttons"]],
+                                     [(words.label(b), words.tag) for b in ("Yes", "No")])
 
 
 class Hosted(PageTest):
@@ -1100,6 +1288,8 @@ def main():
     parser.add_argument("--site", required=True, help="the built page's folder")
     parser.add_argument("--table", required=True, help="tests/conversation.tsv")
     parser.add_argument("--keys", required=True, help="tests/keys.tsv")
+    parser.add_argument("--words", required=True, help="src/words/words.py, beside its tables")
+    parser.add_argument("--languages", help="tests/languages.tsv, for the choice of a language")
     parser.add_argument("--cmake", default="cmake", help="CMake, to install the page")
     parser.add_argument("--makeworker", help="makeworker.py, for another release's worker")
     parser.add_argument("--worker", help="the worker's template, for another release's")
@@ -1107,6 +1297,7 @@ def main():
     parser.add_argument("--engine", choices=engines.ENGINES, default="chromium",
                         help="the browser engine (the protocol tests need chromium)")
     OPTIONS, rest = parser.parse_known_args()
+    WORDS.update(load_words(OPTIONS.words))
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

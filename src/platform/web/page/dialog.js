@@ -8,14 +8,59 @@
 // give nothing. The text is set as text, never read as markup.
 const boltomozg = (() => {
   // The table of words (src/words/), which the build puts before this file:
-  // each label with an & before its letter key.
+  // each language's names, its direction, each label with an & before its
+  // letter key, the icon words, the close control's name, the page's texts.
   const WORDS = BOLTOMOZG_WORDS;
-  // The first language of the table that the browser prefers, English otherwise.
-  const preferred = (navigator.languages || [navigator.language || ''])
-    .map((tag) => tag.toLowerCase().split('-')[0])
-    .find((tag) => tag in WORDS);
-  const language = preferred || 'en';
+  const ENGLISH = WORDS.en;
+  // Each name that a language answers to (its tag and its other names, in
+  // lower case): the first table that names it, as on the Linux boxes.
+  const ANSWERS = new Map();
+  for (const [tag, table] of Object.entries(WORDS)) {
+    for (const name of table.names || [tag.toLowerCase()]) {
+      if (!ANSWERS.has(name)) ANSWERS.set(name, tag);
+    }
+  }
+
+  // The tag of the table for a language's name (a tag such as sr-Latn-RS,
+  // or a locale's name such as sr_RS@latin), tried from its most exact form
+  // to the language alone, by the rule of the Linux boxes
+  // (src/words/words.cpp, WORDSFORNAME); undefined where none answers.
+  function tagForName(name) {
+    const at = name.indexOf('@');
+    const modifier = at < 0 ? '' : name.slice(at + 1);
+    const [language, ...subtags] = (at < 0 ? name : name.slice(0, at)).split('.')[0]
+      .replace(/[A-Z]/g, (c) => c.toLowerCase()).split(/[_-]/);
+    let script = '';
+    let region = '';
+    for (const subtag of subtags) {
+      if (subtag.length === 4 && /^[a-z]/.test(subtag) && !script && !region) script = subtag;
+      else if ((subtag.length === 2 || subtag.length === 3) && !region) region = subtag;
+    }
+    if (modifier === 'latin' && !script) script = 'latn';
+    if (language.length < 2 || language.length > 3 || language === 'c') return undefined;
+    const tried = [script && region && `${language}-${script}-${region}`,
+      script && `${language}-${script}`, region && `${language}-${region}`, language];
+    return tried.filter(Boolean).map((tried) => ANSWERS.get(tried)).find(Boolean);
+  }
+
+  // The first language that the browser prefers and the table has, English otherwise.
+  const language = (navigator.languages || [navigator.language || ''])
+    .map((name) => tagForName(String(name))).find(Boolean) || 'en';
   const words = WORDS[language];
+  const direction = words.direction === 'rtl' ? 'rtl' : 'ltr';
+
+  // A word of the language, by its keys in the table ('icons', 'stop'):
+  // English's where the table lacks it, or holds something else than a word
+  // where English has one (or a list of them), so that no table can break
+  // the box or the page.
+  const shape = (value) => (Array.isArray(value) ? value.map(shape).join() : typeof value);
+  const find = (table, keys) => keys.reduce(
+    (found, key) => (found && typeof found === 'object' ? found[key] : undefined), table);
+  function wordOf(...keys) {
+    const ours = find(words, keys);
+    const english = find(ENGLISH, keys);
+    return shape(ours) === shape(english) ? ours : english;
+  }
 
   // The icon in bits 4-7 of the style word; none for 0. Drawn on a 32-unit grid.
   const ICONS = {
@@ -52,16 +97,23 @@ const boltomozg = (() => {
     return svg;
   }
 
-  // A button's label in a language, with an & before its letter key; a
-  // result that the table lacks is its own label.
-  const labelOf = (table, result) => table.buttons[result] || '&' + result;
-  const letterOf = (marked) => [...marked.split('&')[1]][0].toLowerCase();
+  // A label's letter key, the letter after its &, and where it stands; none
+  // for a label without one.
+  function letterOf(marked) {
+    const at = marked.indexOf('&') + 1;
+    const letter = at > 0 && at < marked.length ? String.fromCodePoint(marked.codePointAt(at)) : '';
+    return { at, letter };
+  }
 
   // The label with its letter key underlined; gives the key.
   function labelled(button, marked) {
-    const [before, after] = marked.split('&');
-    const letter = [...after][0];
-    button.append(before, element('u', '', letter), after.slice(letter.length));
+    const { at, letter } = letterOf(marked);
+    if (!letter) {
+      button.append(marked.replace('&', ''));
+      return '';
+    }
+    button.append(marked.slice(0, at - 1), element('u', '', letter),
+      marked.slice(at + letter.length));
     button.setAttribute('aria-keyshortcuts', 'Alt+' + letter.toUpperCase());
     return letter.toLowerCase();
   }
@@ -83,7 +135,8 @@ const boltomozg = (() => {
       const close = element('button', 'close');
       close.type = 'button';
       close.tabIndex = -1; // Esc is its key; Tab goes round the answers
-      close.setAttribute('aria-label', words.close);
+      close.lang = language;
+      close.setAttribute('aria-label', wordOf('close'));
       close.setAttribute('aria-keyshortcuts', 'Escape');
       close.disabled = !escape;
       close.append(picture(CROSS, 'cross'));
@@ -94,7 +147,8 @@ const boltomozg = (() => {
       if (icon) {
         const drawn = picture(icon[1], 'icon');
         drawn.setAttribute('role', 'img');
-        drawn.setAttribute('aria-label', words.icons[icon[0]]);
+        drawn.setAttribute('lang', language);
+        drawn.setAttribute('aria-label', wordOf('icons', icon[0]));
         drawn.dataset.icon = icon[0];
         content.append(drawn);
       }
@@ -102,14 +156,18 @@ const boltomozg = (() => {
       message.id = id + '-text';
       content.append(message);
 
+      // The buttons in the box's language; where it is written from right
+      // to left, the first stands on the right, as that language's own
+      // boxes have it. (The program's text is Russian, left to right.)
       const row = element('div', 'buttons');
       row.lang = language;
+      row.dir = direction;
       const buttons = results.map((result, index) => {
         const button = element('button', index === 0 ? 'default' : '');
         button.type = 'button';
-        const mnemonic = labelled(button, labelOf(words, result));
+        const mnemonic = labelled(button, wordOf('buttons', result) || String(result));
         // The English initials press the buttons in every language.
-        const english = letterOf(labelOf(WORDS.en, result));
+        const english = letterOf(find(ENGLISH, ['buttons', result]) || '').letter.toLowerCase();
         button.addEventListener('click', () => finish(result));
         row.append(button);
         return { button, result, mnemonic, english };
@@ -147,7 +205,8 @@ const boltomozg = (() => {
           // so there the Latin letter of the key counts too.
           const typed = event.key.toLowerCase();
           const latin = /^Key[A-Z]$/.test(event.code) ? event.code.slice(3).toLowerCase() : '';
-          const pressed = (letter) => letter === typed || (event.altKey && letter === latin);
+          const pressed = (letter) => letter !== '' &&
+            (letter === typed || (event.altKey && letter === latin));
           const chosen = buttons.find((b) => pressed(b.mnemonic)) ||
             buttons.find((b) => pressed(b.english));
           if (!chosen) return;
@@ -196,5 +255,5 @@ const boltomozg = (() => {
     return shown;
   }
 
-  return { language, showDialog };
+  return { language, direction, wordOf, showDialog };
 })();

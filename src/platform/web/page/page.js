@@ -35,27 +35,8 @@ const fetched = fromDisk ? null : fetch('boltomozg.wasm', { credentials: 'same-o
   .then((bytes) => (programBytes = bytes));
 if (fetched) fetched.catch(() => {}); // reported when the loader asks for the program
 
-const TEXTS = {
-  en: {
-    loading: 'Loading…', over: 'The conversation is over.', ended: 'The program has ended.',
-    again: 'Start again', start: 'Start the conversation', about: 'About',
-    failed: 'The program could not run in this browser.',
-    unloaded: 'The program could not be loaded. Reload the page; if it fails again, ' +
-      'the files on the server are incomplete.',
-    fromDisk: ['Opened as a file, the page cannot run the program. In the page\'s folder, run ',
-      'python3 -m http.server', ' and open http://localhost:8000/ in the browser.'],
-  },
-  ru: {
-    loading: 'Загрузка…', over: 'Разговор окончен.', ended: 'Программа завершена.',
-    again: 'Начать заново', start: 'Начать разговор', about: 'О программе',
-    failed: 'Программа не смогла работать в этом браузере.',
-    unloaded: 'Программу не удалось загрузить. Перезагрузите страницу; если снова не ' +
-      'получится, файлы на сервере неполны.',
-    fromDisk: ['Открытая как файл, страница не может запустить программу. В папке страницы ' +
-      'выполните ', 'python3 -m http.server', ' и откройте в браузере http://localhost:8000/.'],
-  },
-};
-const texts = TEXTS[boltomozg.language];
+// The page's own words, in the language of the boxes (dialog.js).
+const pageText = (key) => boltomozg.wordOf('texts', key);
 // The caption of the conversation's boxes; the About box and the failure
 // report have others.
 const PROGRAM_NAME = 'Болтомозг';
@@ -92,7 +73,7 @@ function ended(message, code, offer = true) {
   status.replaceChildren(...[].concat(message));
   reveal();
   if (!offer) return;
-  again.textContent = conversed ? texts.again : texts.start;
+  again.textContent = pageText(conversed ? 'again' : 'start');
   again.hidden = false;
   held = new Set(down);
   again.focus();
@@ -101,7 +82,7 @@ function ended(message, code, offer = true) {
 // Anything but the compiler's own faults is the program not reaching the page.
 function failure(fault) {
   const compiling = [WebAssembly.CompileError, WebAssembly.LinkError, WebAssembly.RuntimeError];
-  ended(compiling.some((kind) => fault instanceof kind) ? texts.failed : texts.unloaded);
+  ended(pageText(compiling.some((kind) => fault instanceof kind) ? 'failed' : 'unloaded'));
 }
 
 // The settings that the program's loader (boltomozg.js) reads.
@@ -118,8 +99,8 @@ var Module = {
     }
     return shown;
   },
-  onExit: (code) => ended(conversed ? texts.over : texts.ended, code),
-  onAbort: () => ended(texts.failed),
+  onExit: (code) => ended(pageText(conversed ? 'over' : 'ended'), code),
+  onAbort: () => ended(pageText('failed')),
   // The program compiled and started at once where its bytes are in: the
   // compiler's promises would each wait for a turn of the page's busy first
   // moments, and a module this small compiles in a fraction of a millisecond.
@@ -143,7 +124,7 @@ var Module = {
 
 // A script of the page that does not arrive is the program not loaded.
 addEventListener('error', (event) => {
-  if (event.target instanceof HTMLScriptElement) ended(texts.unloaded);
+  if (event.target instanceof HTMLScriptElement) ended(pageText('unloaded'));
 }, true);
 
 // The end of the program leaves its stack by a thrown ExitStatus; after a
@@ -199,17 +180,21 @@ function restart() {
 }
 
 // The scripts run once the page is read (defer): its elements are there.
-status.lang = again.lang = about.lang = boltomozg.language;
-about.textContent = texts.about;
+for (const element of [status, again, about]) {
+  element.lang = boltomozg.language;
+  element.dir = boltomozg.direction;
+}
+about.textContent = pageText('about');
 if (fromDisk) {
   // Only a server gives the page its program: how to start one in the
   // unpacked folder, and nothing to press that cannot work.
-  const command = document.createElement('code');
-  command.textContent = texts.fromDisk[1];
+  const [before, command, after] = pageText('fromdisk');
+  const code = document.createElement('code');
+  code.textContent = command;
   about.parentElement.hidden = true;
-  ended([texts.fromDisk[0], command, texts.fromDisk[2]], undefined, false);
+  ended([before, code, after], undefined, false);
 } else {
-  status.textContent = texts.loading;
+  status.textContent = pageText('loading');
 }
 again.addEventListener('keydown', (event) => {
   if (held.has(event.code)) event.preventDefault();
