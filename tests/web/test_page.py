@@ -1205,6 +1205,81 @@ class Choice(unittest.TestCase):
                                      [(words.label(b), words.tag) for b in ("Yes", "No")])
 
 
+class LackingWords(PageTest):
+    """A table that lacks words, or holds something else where a word
+    belongs, breaks neither the page nor its boxes: each such word is
+    English's, and a label without its & has no letter key of its own (the
+    English initial still presses it). The page's copy here has such a
+    Russian table; a Russian browser shows it."""
+
+    language = "ru"
+    # What the Russian table loses: each by its keys in the page's table.
+    LOST = [("buttons", "7"), ("icons", "question"), ("close",), ("texts", "about"), ("names",),
+            ("direction",)]
+    TABLE = "const BOLTOMOZG_WORDS = "
+
+    @classmethod
+    def serve(cls):
+        cls.work = tempfile.mkdtemp(prefix="boltomozg-lacking-")
+        cls.folder = os.path.join(cls.work, "page")
+        install_page(cls.folder)
+        path = os.path.join(cls.folder, "page.js")
+        with open(path, encoding="utf-8") as f:
+            lines = f.readlines()
+        at = next(i for i, line in enumerate(lines) if line.startswith(cls.TABLE))
+        table = json.loads(lines[at][len(cls.TABLE):].rstrip().rstrip(";"))
+        russian = table["ru"]
+        for keys in cls.LOST:
+            holder = russian
+            for key in keys[:-1]:
+                holder = holder[key]
+            del holder[keys[-1]]
+        russian["texts"]["fromdisk"] = "".join(russian["texts"]["fromdisk"])
+        russian["buttons"]["2"] = russian["buttons"]["2"].replace("&", "")
+        lines[at] = cls.TABLE + json.dumps(table, ensure_ascii=False) + ";\n"
+        with open(path, "w", encoding="utf-8") as f:
+            f.writelines(lines)
+        return browser.WebServer({"/": cls.folder})
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.work)
+
+    def test_english_for_each_word_lacking(self):
+        russian, english = self.words, WORDS["en"]
+        self.open()
+        box = pagedialog.next_box(self.page)
+        self.assertEqual([(b["label"], b["mnemonic"]) for b in box["buttons"]],
+                         [(russian.label("Yes"), russian.letter("Yes")),
+                          (english.label("No"), english.letter("No"))])
+        self.assertEqual((box["iconName"], box["close"][0]["name"]),
+                         (english.text("question"), english.text("close")))
+        self.assertEqual(self.page.evaluate("document.getElementById('about').textContent"),
+                         english.text("about"))
+        # Yes, then OK: the OK/Cancel box, its Cancel without a letter key.
+        self.page.key("Enter")
+        self.check_entry_words(pagedialog.next_box(self.page), "B05")
+        self.page.key("Enter")
+        box = pagedialog.next_box(self.page)
+        self.check_entry_words(box, "B06")
+        self.assertEqual([(b["label"], b["mnemonic"]) for b in box["buttons"]],
+                         [(russian.label("OK"), russian.letter("OK")),
+                          (russian.label("Cancel"), None)])
+        self.page.key(english.letter("Cancel").lower())
+        self.check_entry_words(pagedialog.next_box(self.page), self.table["B06"].next["Cancel"])
+        faults = [e for e in self.browser.events if e["method"] == "Runtime.exceptionThrown"]
+        self.assertEqual(faults, [])
+        self.assertEqual(said_on(self.page, "file://" + os.path.join(self.folder, "index.html"),
+                                 russian), from_disk_said(english))
+
+    def check_entry_words(self, box, name):
+        """The box of the table's entry `name`, whatever its words."""
+        entry = self.table[name]
+        self.assertEqual((box["caption"], box["text"], len(box["buttons"])),
+                         (ct.PROGRAM_NAME, entry.text, len(entry.buttons)), name)
+
+
 class Hosted(PageTest):
     """The page as `make run-web` hosts it (tools/serve-page): its files
     alone, installed into a folder of their own and served from there by
