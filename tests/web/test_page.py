@@ -54,6 +54,12 @@ class Words:
         marked = self.marked[button]
         return marked[marked.index("&") + 1]
 
+    def key(self, button):
+        """The key that types a button's letter unshifted: its lower case, as
+        one letter (the Turkish İ's is i)."""
+        letter = self.letter(button)
+        return "i" if letter == "\u0130" else letter.lower()
+
     def text(self, key):
         return self.words[key]
 
@@ -166,8 +172,8 @@ class PageTest(unittest.TestCase):
         upper case after Shift."""
         def letter(found):
             shift, language, button = found.groups()
-            letter = (WORDS["en"] if language else self.words).letter(button)
-            return (shift or "") + (letter.upper() if shift else letter.lower())
+            words = WORDS["en"] if language else self.words
+            return (shift or "") + (words.letter(button).upper() if shift else words.key(button))
         return re.sub(r"(Shift\+)?\{(en:)?(\w+)\}", letter, action)
 
     def check_entry(self, box, name, where):
@@ -176,11 +182,19 @@ class PageTest(unittest.TestCase):
                        f"{where} ({name})")
 
     def answer(self, entry, button):
-        """The first button by Enter, the others by their mnemonic letter."""
+        """The first button by Enter, the others by their letter key. A letter
+        that two buttons mark presses the first of them from the focused
+        button on: where an earlier button marks it too, Tab takes the focus
+        to the button first."""
         if button == entry.buttons[0]:
             self.page.key("Enter")
-        else:
-            self.page.key(self.words.letter(button).lower())
+            return
+        at = entry.buttons.index(button)
+        key = self.words.key(button)
+        if key in [self.words.key(earlier) for earlier in entry.buttons[:at]]:
+            for _ in range(at):
+                self.page.key("Tab")
+        self.page.key(key)
 
     def check_end(self, where):
         self.assertIsNone(pagedialog.next_box(self.page), where + ": a box after the end")
@@ -1266,7 +1280,7 @@ class LackingWords(PageTest):
         self.assertEqual([(b["label"], b["mnemonic"]) for b in box["buttons"]],
                          [(russian.label("OK"), russian.letter("OK")),
                           (russian.label("Cancel"), None)])
-        self.page.key(english.letter("Cancel").lower())
+        self.page.key(english.key("Cancel"))
         self.check_entry_words(pagedialog.next_box(self.page), self.table["B06"].next["Cancel"])
         faults = [e for e in self.browser.events if e["method"] == "Runtime.exceptionThrown"]
         self.assertEqual(faults, [])

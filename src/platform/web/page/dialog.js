@@ -97,6 +97,10 @@ const boltomozg = (() => {
     return svg;
   }
 
+  // A letter in lower case, as one letter: JavaScript's lower case of the
+  // Turkish İ is i and a combining dot, which no key types.
+  const lower = (letter) => (letter === '\u0130' ? 'i' : letter.toLowerCase());
+
   // A label's letter key, the letter after its &, and where it stands; none
   // for a label without one.
   function letterOf(marked) {
@@ -115,7 +119,7 @@ const boltomozg = (() => {
     button.append(marked.slice(0, at - 1), element('u', '', letter),
       marked.slice(at + letter.length));
     button.setAttribute('aria-keyshortcuts', 'Alt+' + letter.toUpperCase());
-    return letter.toLowerCase();
+    return lower(letter);
   }
 
   let serial = 0;
@@ -167,7 +171,7 @@ const boltomozg = (() => {
         button.type = 'button';
         const mnemonic = labelled(button, wordOf('buttons', result) || String(result));
         // The English initials press the buttons in every language.
-        const english = letterOf(find(ENGLISH, ['buttons', result]) || '').letter.toLowerCase();
+        const english = lower(letterOf(find(ENGLISH, ['buttons', result]) || '').letter);
         button.addEventListener('click', () => finish(result));
         row.append(button);
         return { button, result, mnemonic, english };
@@ -203,12 +207,15 @@ const boltomozg = (() => {
         } else {
           // The letter as typed; with Alt some systems type another character,
           // so there the Latin letter of the key counts too.
-          const typed = event.key.toLowerCase();
+          const typed = lower(event.key);
           const latin = /^Key[A-Z]$/.test(event.code) ? event.code.slice(3).toLowerCase() : '';
           const pressed = (letter) => letter !== '' &&
             (letter === typed || (event.altKey && letter === latin));
-          const chosen = buttons.find((b) => pressed(b.mnemonic)) ||
-            buttons.find((b) => pressed(b.english));
+          // A letter that two buttons mark presses the first of them from
+          // the focused button on, as the Windows boxes under Wine do.
+          const around = [...buttons.slice(focused), ...buttons.slice(0, focused)];
+          const chosen = around.find((b) => pressed(b.mnemonic)) ||
+            around.find((b) => pressed(b.english));
           if (!chosen) return;
           answer = chosen.result;
         }

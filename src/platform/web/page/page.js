@@ -76,6 +76,10 @@ function ended(message, code, offer = true) {
   again.textContent = pageText(conversed ? 'again' : 'start');
   again.hidden = false;
   held = new Set(down);
+  // WebKit focuses by the style that it computed last, where the page may
+  // still be inert under the box just closed (after the About box it was):
+  // the layout brought up to date first.
+  void again.offsetWidth;
   again.focus();
 }
 
