@@ -1294,6 +1294,19 @@ class LackingWords(PageTest):
                          (ct.PROGRAM_NAME, entry.text, len(entry.buttons)), name)
 
 
+class JudgedRightToLeft(Judged):
+    """The same verdict on the page in the first language of the tables
+    that is written from right to left."""
+
+    @classmethod
+    def setUpClass(cls):
+        tags = RightToLeft.tags()
+        if not tags:
+            raise unittest.SkipTest("no table is written from right to left")
+        cls.language = tags[0]
+        super().setUpClass()
+
+
 class Hosted(PageTest):
     """The page as `make run-web` hosts it (tools/serve-page): its files
     alone, installed into a folder of their own and served from there by
