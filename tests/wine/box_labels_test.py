@@ -56,10 +56,9 @@ def installed(name):
 class BoxLabels(unittest.TestCase):
     maxDiff = None  # the whole of every box that differs
 
-    def shown(self, session, tag, where, way):
+    def shown(self, session, tag, where, table, way):
         """The buttons of every box of the conversation in the locale, as
         (style word, [(result, label) left to right])."""
-        table = ct.load(OPTIONS.table)
         run = session.run(tag, wine_args=[OPTIONS.exe], locale=where)
         boxes = []
         try:
@@ -90,14 +89,15 @@ class BoxLabels(unittest.TestCase):
         paths = sorted(os.path.join(OPTIONS.words, name) for name in os.listdir(OPTIONS.words)
                        if name.endswith(".tsv"))
         languages = [language for language, _ in words.load(paths)]
-        way = shortest_showing_every_set(ct.load(OPTIONS.table))
+        table = ct.load(OPTIONS.table)
+        way = shortest_showing_every_set(table)
         with ws.Session(OPTIONS.boxwatch, run_limit=OPTIONS.run_limit) as session:
             for language in languages:
                 tag, where = language["tag"], language["locale"]
                 with self.subTest(tag, locale=where):
                     self.assertTrue(installed(where), f"{tag}: no locale {where} here")
                     shown, expected = [], []
-                    for style, buttons in self.shown(session, tag, where, way):
+                    for style, buttons in self.shown(session, tag, where, table, way):
                         results = ct.BUTTON_SETS[style & 0x0F]
                         labels = [(ct.RESULTS[r], language[r]) for r in results]
                         if language["direction"] == "rtl":
