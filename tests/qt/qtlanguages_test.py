@@ -4,8 +4,9 @@ WORDS/words.py), on a real X display. Under each table's own locale as LANG,
 every button set shows the table's labels with their letters, in the order
 of the table's direction: mirrored for right to left, the first button and
 the icon on the right, the Russian text still read from the left. The icon
-is named by the table's word, and each label's letter presses its button,
-alone and with Alt. Then the user's settings of each row of LANGUAGES: the
+is named by the table's word, and each label's letter presses the first
+button from the focused one on that it marks (two may share a letter, as
+on Windows' boxes): from the first button, and with Alt from its own. Then the user's settings of each row of LANGUAGES: the
 box speaks the row's table.
 
     qtlanguages_test.py QTPROBE WORDS LANGUAGES
@@ -78,10 +79,12 @@ class QtLanguages(unittest.TestCase):
         return dict(env, QT_QPA_PLATFORM="xcb")
 
     def probe(self, env, boxes):
-        """What the probe saw of each box, given as (style, key, modifier),
+        """What the probe saw of each box, given as (style, the Tabs typed
+        first, key, modifier),
         up to the first that stayed open; and what it said on standard
         error."""
-        told = "".join(f"{style:#x} {key} {modifier}\n" for style, key, modifier in boxes)
+        told = "".join(f"{style:#x} {tabs} {key} {modifier}\n"
+                       for style, tabs, key, modifier in boxes)
         done = subprocess.run([PROBE, CAPTION, TEXT], input=told, env=env, capture_output=True,
                               text=True, timeout=TIMEOUT)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -111,17 +114,25 @@ class QtLanguages(unittest.TestCase):
     def test_every_table_in_its_own_locale(self):
         for tag, (words, marked) in self.tables.items():
             with self.subTest(tag=tag, LANG=words["locale"]):
-                cases = [(style, name, modifier)
-                         for style in STYLES for name in ct.BUTTON_SETS[style & 0x0F]
-                         for modifier in ("-", "alt")]
+                # (style, the button focused with Tab, whose letter is typed,
+                # with which modifier, the button that it presses)
+                cases = []
+                for style in STYLES:
+                    names = ct.BUTTON_SETS[style & 0x0F]
+                    letters = [letter(marked[name]) for name in names]
+                    for tabs, name in enumerate(names):
+                        first = names[letters.index(letters[tabs])]
+                        cases += [(style, 0, name, "-", first), (style, tabs, name, "alt", name)]
                 seen, said = self.probe(self.env({"LANG": words["locale"]}), [
-                    (style, letter(marked[name]), modifier) for style, name, modifier in cases])
+                    (style, tabs, letter(marked[name]), modifier)
+                    for style, tabs, name, modifier, _ in cases])
                 self.assertEqual(said, "", f"{tag}: Qt had nothing to say")
-                for (style, name, modifier), box in zip(cases, seen):
+                for (style, tabs, name, modifier, pressed), box in zip(cases, seen):
                     self.assertShows(box, tag, style)
-                    what = f"{marked[name]!r}'s letter ({modifier}) on {style:#x} in {tag}"
+                    what = (f"{marked[name]!r}'s letter ({modifier}) on {style:#x} in {tag}, "
+                            f"{tabs} Tab first")
                     self.assertFalse(box["stayedOpen"], what)
-                    self.assertEqual(box["result"], ct.RESULTS[name], what)
+                    self.assertEqual(box["result"], ct.RESULTS[pressed], what)
                 self.assertEqual(len(seen), len(cases), f"{tag}: every box shown")
 
     def test_each_users_settings_choose_the_same_table(self):
@@ -130,7 +141,7 @@ class QtLanguages(unittest.TestCase):
                 if tag not in self.tables:
                     self.skipTest(f"no table {tag} here")
                 seen, _ = self.probe(self.env(settings),
-                                     [(style, "Enter", "-") for style in STYLES])
+                                     [(style, 0, "Enter", "-") for style in STYLES])
                 for style, box in zip(STYLES, seen):
                     self.assertShows(box, tag, style)
                 self.assertEqual(len(seen), len(STYLES), "every box shown")

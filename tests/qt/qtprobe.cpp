@@ -1,8 +1,9 @@
 // The Qt box as its user sees it, for tests that give it the user's
 // settings in its environment: qtprobe CAPTION TEXT. Each line read is a box
-// to show with that caption and text, and a key to type on it:
-//     STYLE KEY MODIFIER      0x24 n alt   or   0x10 Enter -
-// KEY is Enter or the character typed, MODIFIER alt or -. For each box it
+// to show with that caption and text, and keys to type on it:
+//     STYLE TABS KEY MODIFIER      0x24 1 n alt   or   0x10 0 Enter -
+// TABS is how many times Tab is typed first, KEY Enter or the character
+// typed, MODIFIER alt or -. For each box it
 // writes one line of JSON: what the box showed, where on the screen, and
 // the result of the key. A box that its key left open is the last: each
 // of the rest could wait out the deadline too.
@@ -34,9 +35,9 @@ QJsonObject PLACE(const QWidget *WIDGET) {
     return {{"left", left.x()}, {"right", left.x() + WIDGET->width()}};
 }
 
-// What the box shows once it is up; then the key, typed into the focused
-// widget as a keyboard types it (a letter's key is its upper case).
-QJsonObject LOOKANDTYPE(const QString &KEY, Qt::KeyboardModifiers MODIFIERS) {
+// What the box shows once it is up; then the keys, each typed into the
+// focused widget as a keyboard types it (a letter's key is its upper case).
+QJsonObject LOOKANDTYPE(int TABS, const QString &KEY, Qt::KeyboardModifiers MODIFIERS) {
     QJsonObject seen;
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     if (box == nullptr || !QTest::qWaitForWindowExposed(box) || !QTest::qWaitForWindowActive(box))
@@ -63,7 +64,12 @@ QJsonObject LOOKANDTYPE(const QString &KEY, Qt::KeyboardModifiers MODIFIERS) {
         shown.append(one);
     }
     seen["buttons"] = shown;
-    QWidget *to = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : box;
+    const auto focused = [box] {
+        return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : box;
+    };
+    for (int i = 0; i < TABS; ++i)
+        QTest::keyClick(focused(), Qt::Key_Tab);
+    QWidget *to = focused();
     if (KEY == QLatin1String("Enter"))
         QTest::keyClick(to, Qt::Key_Return, MODIFIERS);
     else
@@ -87,12 +93,14 @@ int main(int argc, char **argv) {
     while (std::getline(std::cin, line)) {
         std::istringstream words(line);
         std::string style, key, modifier;
-        if (!(words >> style >> key >> modifier))
+        int tabs = 0;
+        if (!(words >> style >> tabs >> key >> modifier))
             return 2;
         const Qt::KeyboardModifiers modifiers =
             modifier == "alt" ? Qt::AltModifier : Qt::NoModifier;
         QJsonObject seen;
-        QTimer::singleShot(0, [&] { seen = LOOKANDTYPE(QString::fromStdString(key), modifiers); });
+        QTimer::singleShot(
+            0, [&] { seen = LOOKANDTYPE(tabs, QString::fromStdString(key), modifiers); });
         const std::int32_t result =
             QTMESSAGEBOX(caption, text, static_cast<std::uint32_t>(std::stoul(style, nullptr, 0)));
         seen["result"] = result;

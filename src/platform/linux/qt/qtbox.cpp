@@ -69,29 +69,26 @@ class BOX : public QMessageBox {
     }
 
   protected:
+    bool event(QEvent *EVENT) override {
+        // The box's letters are its own to press, with Alt too: Qt's
+        // mnemonics would only move the focus where two buttons share one.
+        if (EVENT->type() == QEvent::ShortcutOverride &&
+            PRESSEDBY(*static_cast<QKeyEvent *>(EVENT)) != nullptr) {
+            EVENT->accept();
+            return true;
+        }
+        return QMessageBox::event(EVENT);
+    }
+
     void keyPressEvent(QKeyEvent *EVENT) override {
         if (EVENT->key() == Qt::Key_Escape) {
             if (ESCAPE != nullptr)
                 ESCAPE->click();
             return;
         }
-        // A button's letter presses it, alone as on Windows or with Alt as
-        // its mnemonic says (where the window's shortcuts did not already):
-        // the buttons' own letters first, then the English ones.
-        const Qt::KeyboardModifiers others =
-            EVENT->modifiers() & ~(Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier);
-        // Qt's keys below Escape are the characters' own codes.
-        const bool character = EVENT->key() > 0 && EVENT->key() < Qt::Key_Escape;
-        const char32_t pressed = FOLDED(static_cast<char32_t>(EVENT->key()));
-        if (others == Qt::NoModifier && character) {
-            for (const bool english : {false, true}) {
-                for (const BUTTON &button : BUTTONS) {
-                    if (FOLDED(english ? button.ENGLISH : button.MNEMONIC) == pressed) {
-                        button.PUSH->click();
-                        return;
-                    }
-                }
-            }
+        if (QPushButton *button = PRESSEDBY(*EVENT)) {
+            button->click();
+            return;
         }
         QMessageBox::keyPressEvent(EVENT);
     }
@@ -102,6 +99,32 @@ class BOX : public QMessageBox {
             return;
         }
         QMessageBox::closeEvent(EVENT);
+    }
+
+  private:
+    // The button that a key presses, alone or with Alt: the first from the
+    // focused one on that the letter marks, as the Windows boxes look (a
+    // letter may mark two of them); else the one whose English label it
+    // marks. None for any other key.
+    QPushButton *PRESSEDBY(const QKeyEvent &EVENT) const {
+        const Qt::KeyboardModifiers others =
+            EVENT.modifiers() & ~(Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier);
+        // Qt's keys below Escape are the characters' own codes.
+        if (others != Qt::NoModifier || EVENT.key() <= 0 || EVENT.key() >= Qt::Key_Escape)
+            return nullptr;
+        const char32_t pressed = FOLDED(static_cast<char32_t>(EVENT.key()));
+        std::size_t focused = 0;
+        while (focused < BUTTONS.size() && !BUTTONS[focused].PUSH->hasFocus())
+            ++focused;
+        for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
+            const BUTTON &button = BUTTONS[(focused + i) % BUTTONS.size()];
+            if (FOLDED(button.MNEMONIC) == pressed)
+                return button.PUSH;
+        }
+        for (const BUTTON &button : BUTTONS)
+            if (FOLDED(button.ENGLISH) == pressed)
+                return button.PUSH;
+        return nullptr;
     }
 };
 
