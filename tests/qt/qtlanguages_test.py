@@ -6,8 +6,9 @@ of the table's direction: mirrored for right to left, the first button and
 the icon on the right, the Russian text still read from the left. The icon
 is named by the table's word, and each label's letter presses the first
 button from the focused one on that it marks (two may share a letter, as
-on Windows' boxes): from the first button, and with Alt from its own. Then the user's settings of each row of LANGUAGES: the
-box speaks the row's table.
+on Windows' boxes): from the first button, and with Alt from its own.
+Then the user's settings of each row of LANGUAGES: the box speaks the
+row's table.
 
     qtlanguages_test.py QTPROBE WORDS LANGUAGES
 """
@@ -80,9 +81,8 @@ class QtLanguages(unittest.TestCase):
 
     def probe(self, env, boxes):
         """What the probe saw of each box, given as (style, the Tabs typed
-        first, key, modifier),
-        up to the first that stayed open; and what it said on standard
-        error."""
+        first, key, modifier), up to the first that stayed open; and what
+        it said on standard error."""
         told = "".join(f"{style:#x} {tabs} {key} {modifier}\n"
                        for style, tabs, key, modifier in boxes)
         done = subprocess.run([PROBE, CAPTION, TEXT], input=told, env=env, capture_output=True,

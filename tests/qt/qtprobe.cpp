@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -40,8 +41,12 @@ QJsonObject PLACE(const QWidget *WIDGET) {
 QJsonObject LOOKANDTYPE(int TABS, const QString &KEY, Qt::KeyboardModifiers MODIFIERS) {
     QJsonObject seen;
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (box == nullptr || !QTest::qWaitForWindowExposed(box) || !QTest::qWaitForWindowActive(box))
-        return {{"failed", "no active box"}};
+    if (box == nullptr)
+        std::exit(3); // no box to answer: the run cannot go on
+    if (!QTest::qWaitForWindowExposed(box) || !QTest::qWaitForWindowActive(box)) {
+        box->buttons().front()->click();
+        return {{"failed", "the box was never shown with the input focus"}};
+    }
     seen["title"] = box->windowTitle();
     seen["text"] = box->text();
     if (const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
