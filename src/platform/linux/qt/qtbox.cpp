@@ -103,7 +103,7 @@ class BOX : public QMessageBox {
 
   private:
     // The button that a key presses, alone or with Alt: the first from the
-    // focused one on that the letter marks, as the Windows boxes look (a
+    // focused one on that the letter marks, as in the Windows boxes (a
     // letter may mark two of them); else the one whose English label it
     // marks. None for any other key.
     QPushButton *PRESSEDBY(const QKeyEvent &EVENT) const {
