@@ -12,7 +12,10 @@ those that the Windows boxes show in that language, & included.
 Every label gets its letter key by one rule: the letter that its & marks,
 as the Windows boxes mark it; where a label has none, its first letter or
 digit that no button before it on the box took. The table holds each label
-with its &, so no box chooses a key of its own."""
+with its &, so no box chooses a key of its own. Windows' own letters may
+repeat on a box (Croatian Abort and Retry both mark P); there the letter
+presses the first button from the focused one on that marks it, as Wine's
+boxes do."""
 import argparse
 import json
 import re
@@ -71,19 +74,23 @@ def marked(words, path):
     """The labels with the letter key of each marked by its &."""
     labels = {}
     for buttons in BUTTON_SETS:
-        taken = set()
+        taken, given = set(), set()  # the box's letters so far; those of them words.py gave
         for result in buttons:
             label = words[result].replace("&", "", 1)
             at = words[result].find("&")
-            if at < 0:
+            own = at >= 0
+            if not own:
                 free = (i for i, c in enumerate(label) if c.isalnum() and c.lower() not in taken)
                 at = next(free, None)
                 if at is None:
                     sys.exit(f"{path}: {label!r} has no letter left for a key")
             letter = label[at].lower()
-            if letter in taken:
-                sys.exit(f"{path}: {words[result]!r} takes {letter!r}, which an earlier button has")
+            if own and letter in given:
+                sys.exit(f"{path}: {words[result]!r} takes {letter!r}, which words.py gave an "
+                         "earlier button")
             taken.add(letter)
+            if not own:
+                given.add(letter)
             shown = label[:at] + "&" + label[at:]
             if labels.setdefault(result, shown) != shown:
                 sys.exit(f"{path}: {result} gets two letter keys")
