@@ -15,7 +15,7 @@ import words
 
 # The sets by their buttons' names joined: "OKCancel".
 SETS = {"".join(buttons): buttons for buttons in boxmodel.BUTTON_SETS.values()}
-KINDS = ("letter", "LETTER", "initial", "INITIAL", "taken", "plain", "foreign")
+KINDS = ("letter", "LETTER", "shared", "initial", "INITIAL", "taken", "plain", "foreign")
 
 
 def load(path):
@@ -79,10 +79,11 @@ class Box:
         self.english = {button: marked_letter(english[button]) for button in buttons}
         self.own = {button: lower(letter) for button, letter in self.marked.items()}
         self.initials = {button: lower(letter) for button, letter in self.english.items()}
-        self.owner = {letter: button for button, letter in self.own.items()}
-        if len(self.owner) != len(self.own):
-            sys.exit(f"key_table.py: two buttons of {'/'.join(buttons)} have one letter "
-                     f"({' '.join(labels[button] for button in buttons)}): no rule says which")
+        # A letter's button: the first that marks it, from the focused one
+        # on, and a box opens with the first focused.
+        self.owner = {}
+        for button, letter in self.own.items():
+            self.owner.setdefault(letter, button)
         self.keys = set(self.own.values()) | set(self.initials.values())
 
     def key(self, kind, button, languages):
@@ -90,10 +91,13 @@ class Box:
         where the box has none such."""
         own, initial = self.own[button], self.initials[button]
         taken = self.owner.get(initial, button) != button
+        shared = self.owner[own] != button
         if kind == "letter":
-            return own
+            return None if shared else own
         if kind == "LETTER":
-            return upper(self.marked[button])
+            return None if shared else upper(self.marked[button])
+        if kind == "shared":
+            return own if shared else None
         if kind == "initial":
             return None if taken else initial
         if kind == "INITIAL":

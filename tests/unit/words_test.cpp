@@ -134,17 +134,17 @@ TEST(Words, LettersInUpperAndLowerCase) {
     }
 }
 
-// On every box of every table: one letter a button, none taken twice, each
-// one that the boxes find again in either case.
+// On every box of every table: a letter for each button, which the boxes
+// find again in either case. A letter repeats on a box only where Windows'
+// own labels repeat it (words.py refuses to give one that a button before
+// has), and the key table says what it presses then.
 TEST(Words, EveryBoxHasALetterForEachButton) {
     for (const BOXWORDS &words : LANGUAGES()) {
         for (const BUTTONSET &set : BUTTONSETS) {
-            std::set<char32_t> own;
             for (const std::int32_t result : BUTTONSOF(set.TYPE)) {
                 const std::string_view label = MARKEDLABEL(words, result);
                 const char32_t letter = MNEMONICOF(label);
                 EXPECT_NE(letter, 0u) << words.TAG << " " << label;
-                EXPECT_TRUE(own.insert(letter).second) << words.TAG << " " << label;
                 EXPECT_EQ(LOWERCASE(UPPERCASE(letter)), letter) << words.TAG << " " << label;
             }
         }
