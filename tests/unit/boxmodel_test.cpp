@@ -61,8 +61,11 @@ TEST(BoxModel, TheScriptsReadTheButtonSets) {
     std::map<std::uint32_t, std::pair<std::string, std::string>> compiled;
     for (const BUTTONSET &set : BUTTONSETS) {
         std::string buttons;
-        for (const std::int32_t result : BUTTONSOF(set.TYPE))
-            buttons += (buttons.empty() ? "" : " ") + std::string(BUTTONNAMEOF(result));
+        for (const std::int32_t result : BUTTONSOF(set.TYPE)) {
+            if (!buttons.empty())
+                buttons += ' ';
+            buttons += BUTTONNAMEOF(result);
+        }
         const std::int32_t escape = ESCAPERESULTOF(set.TYPE);
         compiled[set.TYPE] = {buttons, escape != 0 ? BUTTONNAMEOF(escape) : "-"};
     }
