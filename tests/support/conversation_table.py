@@ -12,9 +12,11 @@ PROGRAM_NAME = "Болтомозг"
 END = "end"
 
 # As src/messagebox.h defines them: the buttons of the set in the style
-# word's low bits, left to right; a button's result by its name; the icon in
-# the next bits by the name of its word in the tables of words (src/words).
+# word's low bits, left to right, and the one that Esc presses (None for
+# none); a button's result by its name; the icon in the next bits by the
+# name of its word in the tables of words (src/words).
 BUTTON_SETS = boxmodel.BUTTON_SETS
+ESCAPES = boxmodel.ESCAPES
 RESULTS = boxmodel.RESULTS
 ICONS = boxmodel.ICONS
 TYPEMASK, ICONMASK = boxmodel.TYPEMASK, boxmodel.ICONMASK
