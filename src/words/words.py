@@ -21,10 +21,18 @@ import json
 import re
 import sys
 
-RESULTS = ["OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"]  # IDOK = 1 to IDNO = 7
-ICONS = ["stop", "question", "exclamation", "information"]  # MB_ICONSTOP >> 4 = 1 to 4
-# The button sets' buttons left to right, as BUTTONSOF in src/messagebox.h.
-BUTTON_SETS = [["OK"], ["OK", "Cancel"], ["Abort", "Retry", "Ignore"], ["Yes", "No"]]
+import boxmodel
+
+# The buttons by result, IDOK = 1 on; the icons by the style word's icon,
+# MB_ICONSTOP >> 4 = 1 on; the button sets' buttons left to right: all as
+# src/messagebox.h defines them. BOXWORDS (words.h) holds its labels and icon
+# words by those numbers, which must therefore run on from 1.
+RESULTS = list(boxmodel.RESULTS)
+ICONS = list(boxmodel.ICONS.values())
+BUTTON_SETS = [list(buttons) for buttons in boxmodel.BUTTON_SETS.values()]
+if (list(boxmodel.RESULTS.values()) != list(range(1, len(RESULTS) + 1))
+        or [icon >> 4 for icon in boxmodel.ICONS] != list(range(1, len(ICONS) + 1))):
+    sys.exit("words.py: the results and the icons of src/messagebox.h no longer run on from 1")
 # The page's own words: loading, the end of a run, its failures, the About button.
 PAGE_TEXTS = ["loading", "over", "ended", "again", "start", "about", "failed", "unloaded",
               "fromdisk"]
@@ -126,7 +134,8 @@ def js(languages):
         texts["fromdisk"] = list(COMMAND.match(words["fromdisk"]).groups())
         return texts
     table = {words["tag"]: {"names": names(words), "direction": words["direction"],
-                            "buttons": {str(r): labels[name] for r, name in enumerate(RESULTS, 1)},
+                            "buttons": {str(result): labels[name]
+                                        for name, result in boxmodel.RESULTS.items()},
                             "icons": {i: words[i] for i in ICONS}, "close": words["close"],
                             "texts": page_texts(words)}
              for words, labels in languages}
