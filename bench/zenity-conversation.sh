@@ -5,13 +5,24 @@
 #
 #   zenity-conversation.sh TABLE     TABLE: tests/conversation.tsv
 #
-# Yes/No and OK/Cancel are questions whose Cancel button is the second one,
-# Abort/Retry/Ignore a question of three extra buttons, a remark an info,
-# warning or error dialog by its icon.
+# The button sets and icons are the program's own (src/messagebox.h, read by
+# src/words/boxmodel.py): a box of one button is an info, warning or error
+# dialog by its icon, one of two a question with their labels, one of more
+# a question of as many extra buttons.
 set -u
 
 table=${1:?usage: zenity-conversation.sh TABLE}
 title=Болтомозг
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+declare -A buttons icons masks
+while IFS=$'\t' read -r kind value names _; do
+    case $kind in
+    mask) masks[$value]=$names ;;
+    set) buttons[$((value))]=$names ;;
+    icon) icons[$((value))]=$names ;;
+    esac
+done < <("$top/tools/run-python" "$top/src/words/boxmodel.py")
 
 declare -A style next text
 while IFS=$'\t' read -r name word transitions words; do
@@ -21,46 +32,41 @@ while IFS=$'\t' read -r name word transitions words; do
     text[$name]=$words
 done <"$table"
 
+# The theme's icon and zenity's kind of message for an icon of the model.
 icon_of() {
-    case $(($1 & 0xF0)) in
-    16) echo dialog-error ;;
-    32) echo dialog-question ;;
-    48) echo dialog-warning ;;
-    *) echo dialog-information ;;
+    case ${icons[$(($1 & masks[ICONMASK]))]:-} in
+    stop) echo dialog-error error ;;
+    question) echo dialog-question info ;;
+    exclamation) echo dialog-warning warning ;;
+    *) echo dialog-information info ;;
     esac
 }
 
 box=B01
 while [[ $box != end ]]; do
     word=${style[$box]}
-    icon=$(icon_of "$word")
+    read -r icon message < <(icon_of "$word")
+    read -ra shown <<<"${buttons[$((word & masks[TYPEMASK]))]}"
     show=(--title="$title" --text="${text[$box]}" --no-markup --icon-name="$icon")
-    case $((word & 0x0F)) in
-    0)
-        case $icon in
-        dialog-error) zenity --error "${show[@]}" ;;
-        dialog-warning) zenity --warning "${show[@]}" ;;
-        *) zenity --info "${show[@]}" ;;
-        esac
-        answer=OK
-        ;;
+    case ${#shown[@]} in
     1)
-        if zenity --question "${show[@]}" --ok-label=OK --cancel-label=Cancel; then
-            answer=OK
-        else
-            answer=Cancel
-        fi
+        zenity --"$message" "${show[@]}"
+        answer=${shown[0]}
         ;;
     2)
-        answer=$(zenity --question --switch "${show[@]}" \
-            --extra-button=Abort --extra-button=Retry --extra-button=Ignore)
-        ;;
-    4)
-        if zenity --question "${show[@]}" --ok-label=Yes --cancel-label=No; then
-            answer=Yes
+        if zenity --question "${show[@]}" --ok-label="${shown[0]}" --cancel-label="${shown[1]}"
+        then
+            answer=${shown[0]}
         else
-            answer=No
+            answer=${shown[1]}
         fi
+        ;;
+    *)
+        extra=()
+        for button in "${shown[@]}"; do
+            extra+=(--extra-button="$button")
+        done
+        answer=$(zenity --question --switch "${show[@]}" "${extra[@]}")
         ;;
     esac
     transitions=${next[$box]}

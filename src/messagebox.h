@@ -5,7 +5,9 @@
 // first: after <windows.h> this header would not compile.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 // Style word: button set in bits 0-3, icon in bits 4-7.
@@ -30,44 +32,69 @@ constexpr std::int32_t IDIGNORE = 5;
 constexpr std::int32_t IDYES = 6;
 constexpr std::int32_t IDNO = 7;
 
-// The buttons of each button set, left to right; the first is the default.
-// No buttons for a set that the program does not know: no box is shown.
-inline constexpr std::int32_t OKBUTTONS[] = {IDOK};
-inline constexpr std::int32_t OKCANCELBUTTONS[] = {IDOK, IDCANCEL};
-inline constexpr std::int32_t ABORTRETRYIGNOREBUTTONS[] = {IDABORT, IDRETRY, IDIGNORE};
-inline constexpr std::int32_t YESNOBUTTONS[] = {IDYES, IDNO};
+// The box model, defined here once: every face lays out its boxes by it, and
+// the scripts (the tables of words, the tests' tables, the benchmark) read it
+// from this header with src/words/boxmodel.py, so it keeps the plain form of
+// a table.
 
+// A result's button by its English name: the English label, whose letter
+// presses the button in every language.
+struct BUTTONNAME {
+    std::int32_t RESULT;
+    const char *NAME;
+};
+inline constexpr BUTTONNAME BUTTONNAMES[] = {
+    {IDOK, "OK"},         {IDCANCEL, "Cancel"}, {IDABORT, "Abort"}, {IDRETRY, "Retry"},
+    {IDIGNORE, "Ignore"}, {IDYES, "Yes"},       {IDNO, "No"},
+};
+
+// A button set: its buttons left to right, the first the default, and what
+// Esc and the close control give (0: nothing, only its buttons answer it).
+struct BUTTONSET {
+    std::uint32_t TYPE;
+    std::int32_t BUTTONS[3]; // 0 after the last
+    std::int32_t ESCAPE;
+};
+inline constexpr BUTTONSET BUTTONSETS[] = {
+    {MB_OK, {IDOK}, IDOK},
+    {MB_OKCANCEL, {IDOK, IDCANCEL}, IDCANCEL},
+    {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, 0},
+    {MB_YESNO, {IDYES, IDNO}, 0},
+};
+
+// The set of a style word; null for a set that the program does not know.
+constexpr const BUTTONSET *BUTTONSETOF(std::uint32_t UTYPE) {
+    for (const BUTTONSET &set : BUTTONSETS)
+        if (set.TYPE == (UTYPE & MB_TYPEMASK))
+            return &set;
+    return nullptr;
+}
+
+// The results of a set's buttons, left to right. None for a set that the
+// program does not know: no box is shown.
 constexpr std::span<const std::int32_t> BUTTONSOF(std::uint32_t UTYPE) {
-    switch (UTYPE & MB_TYPEMASK) {
-    case MB_OK:
-        return OKBUTTONS;
-    case MB_OKCANCEL:
-        return OKCANCELBUTTONS;
-    case MB_ABORTRETRYIGNORE:
-        return ABORTRETRYIGNOREBUTTONS;
-    case MB_YESNO:
-        return YESNOBUTTONS;
-    }
-    return {};
+    const BUTTONSET *set = BUTTONSETOF(UTYPE);
+    if (set == nullptr)
+        return {};
+    std::size_t count = 0;
+    while (count < std::size(set->BUTTONS) && set->BUTTONS[count] != 0)
+        ++count;
+    return {set->BUTTONS, count};
 }
 
 // What Esc and the close control give: OK on an OK box, Cancel on an
 // OK/Cancel box; 0 on the others, which only their buttons answer.
 constexpr std::int32_t ESCAPERESULTOF(std::uint32_t UTYPE) {
-    switch (UTYPE & MB_TYPEMASK) {
-    case MB_OK:
-        return IDOK;
-    case MB_OKCANCEL:
-        return IDCANCEL;
-    }
-    return 0;
+    const BUTTONSET *set = BUTTONSETOF(UTYPE);
+    return set != nullptr ? set->ESCAPE : 0;
 }
 
-// A button's name in English, by its result: the English label, whose
-// letter presses the button in every language.
+// A button's English name, by its result; empty for no button.
 constexpr const char *BUTTONNAMEOF(std::int32_t RESULT) {
-    constexpr const char *names[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
-    return RESULT >= IDOK && RESULT <= IDNO ? names[RESULT] : "";
+    for (const BUTTONNAME &button : BUTTONNAMES)
+        if (button.RESULT == RESULT)
+            return button.NAME;
+    return "";
 }
 
 // Caption first, then the text, both UTF-8 and ending in a NUL. The style

@@ -6,6 +6,7 @@ set_tests_properties(wine_prefix PROPERTIES
     FIXTURES_SETUP wineprefix ENVIRONMENT WINEPREFIX=${WINE_TEST_PREFIX})
 set(TEST_PROGRAM_TABLE Z:${CONVERSATION_TABLE})
 set(TEST_PROGRAM_KEY_TABLE Z:${KEY_TABLE})
+set(TEST_PROGRAM_LANGUAGE_TABLE Z:${LANGUAGE_TABLE})
 
 # A GoogleTest program as one test: a standalone Win32 program under Wine.
 function(add_gtest_program TARGET)

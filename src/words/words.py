@@ -12,16 +12,27 @@ those that the Windows boxes show in that language, & included.
 Every label gets its letter key by one rule: the letter that its & marks,
 as the Windows boxes mark it; where a label has none, its first letter or
 digit that no button before it on the box took. The table holds each label
-with its &, so no box chooses a key of its own."""
+with its &, so no box chooses a key of its own. Windows' own letters may
+repeat on a box (Croatian Abort and Retry both mark P); there the letter
+presses the first button from the focused one on that marks it, as Wine's
+boxes do."""
 import argparse
 import json
 import re
 import sys
 
-RESULTS = ["OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"]  # IDOK = 1 to IDNO = 7
-ICONS = ["stop", "question", "exclamation", "information"]  # MB_ICONSTOP >> 4 = 1 to 4
-# The button sets' buttons left to right, as BUTTONSOF in src/messagebox.h.
-BUTTON_SETS = [["OK"], ["OK", "Cancel"], ["Abort", "Retry", "Ignore"], ["Yes", "No"]]
+import boxmodel
+
+# The buttons by result, IDOK = 1 on; the icons by the style word's icon,
+# MB_ICONSTOP >> 4 = 1 on; the button sets' buttons left to right: all as
+# src/messagebox.h defines them. BOXWORDS (words.h) holds its labels and icon
+# words by those numbers, which must therefore run on from 1.
+RESULTS = list(boxmodel.RESULTS)
+ICONS = list(boxmodel.ICONS.values())
+BUTTON_SETS = [list(buttons) for buttons in boxmodel.BUTTON_SETS.values()]
+if (list(boxmodel.RESULTS.values()) != list(range(1, len(RESULTS) + 1))
+        or [icon >> 4 for icon in boxmodel.ICONS] != list(range(1, len(ICONS) + 1))):
+    sys.exit("words.py: the results and the icons of src/messagebox.h no longer run on from 1")
 # The page's own words: loading, the end of a run, its failures, the About button.
 PAGE_TEXTS = ["loading", "over", "ended", "again", "start", "about", "failed", "unloaded",
               "fromdisk"]
@@ -63,19 +74,23 @@ def marked(words, path):
     """The labels with the letter key of each marked by its &."""
     labels = {}
     for buttons in BUTTON_SETS:
-        taken = set()
+        taken, given = set(), set()  # the box's letters so far; those of them words.py gave
         for result in buttons:
             label = words[result].replace("&", "", 1)
             at = words[result].find("&")
-            if at < 0:
+            own = at >= 0
+            if not own:
                 free = (i for i, c in enumerate(label) if c.isalnum() and c.lower() not in taken)
                 at = next(free, None)
                 if at is None:
                     sys.exit(f"{path}: {label!r} has no letter left for a key")
             letter = label[at].lower()
-            if letter in taken:
-                sys.exit(f"{path}: {words[result]!r} takes {letter!r}, which an earlier button has")
+            if own and letter in given:
+                sys.exit(f"{path}: {words[result]!r} takes {letter!r}, which words.py gave an "
+                         "earlier button")
             taken.add(letter)
+            if not own:
+                given.add(letter)
             shown = label[:at] + "&" + label[at:]
             if labels.setdefault(result, shown) != shown:
                 sys.exit(f"{path}: {result} gets two letter keys")
@@ -119,7 +134,8 @@ def js(languages):
         texts["fromdisk"] = list(COMMAND.match(words["fromdisk"]).groups())
         return texts
     table = {words["tag"]: {"names": names(words), "direction": words["direction"],
-                            "buttons": {str(r): labels[name] for r, name in enumerate(RESULTS, 1)},
+                            "buttons": {str(result): labels[name]
+                                        for name, result in boxmodel.RESULTS.items()},
                             "icons": {i: words[i] for i in ICONS}, "close": words["close"],
                             "texts": page_texts(words)}
              for words, labels in languages}

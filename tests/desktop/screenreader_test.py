@@ -3,11 +3,16 @@
 accessibility bus says that a screen reader runs (org.a11y.Status, as a
 screen reader sets it; no variable of the program's): an alert named by the
 caption, the text, the icon named by its meaning in the words of the
-terminal's boxes, the buttons in order, the first the default and focused.
+terminal's boxes, the buttons in order with their letters as Alt+letter,
+the first the default and focused; all in the box's language, its table's
+(WORDS/*.tsv, read by WORDS/words.py) under its locale, and for a language
+written from right to left the first button on the right of the screen.
 Runs itself on a session bus of its own (dbus-run-session).
 
     screenreader_test.py SHOWBOX WORDS
 """
+import glob
+import importlib.util
 import os
 import subprocess
 import sys
@@ -23,17 +28,23 @@ del sys.argv[1:3]
 TIMEOUT = 30
 CAPTION, TEXT = "Болтомозг", "Вы хакер?"
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-# (the box's style word, LANG): every style word of the program in English,
-# each icon in Russian.
-BOXES = [(style, "C.UTF-8") for style in (
+# (the box's style word, the language's tag): every style word of the
+# program in English; in the others every button set, each with another
+# icon. German, Japanese (its letters in parentheses), Hebrew and Arabic
+# (right to left; Arabic's No without a letter of its own), Russian.
+BOXES = [(style, "en") for style in (
     0x10, 0x11, 0x12, 0x14, 0x21, 0x22, 0x24, 0x30, 0x34, 0x40, 0x41, 0x42, 0x44)] + [
-    (style, "ru_RU.UTF-8") for style in (0x12, 0x24, 0x34, 0x41)]
+    (buttons | icon, tag) for tag in ("de", "ja", "he", "ar", "ru")
+    for buttons, icon in zip(sorted(ct.BUTTON_SETS), sorted(ct.ICONS))]
 
 
-def words(language):
-    with open(os.path.join(WORDS, f"{language}.tsv"), encoding="utf-8") as f:
-        return dict(line.rstrip("\n").split("\t") for line in f
-                    if line.strip() and not line.startswith("#"))
+def tables():
+    """Every table as words.py loads it: (words, marked labels), by tag."""
+    spec = importlib.util.spec_from_file_location("words", os.path.join(WORDS, "words.py"))
+    words = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(words)
+    paths = sorted(glob.glob(os.path.join(WORDS, "*.tsv")))
+    return {table["tag"]: (table, marked) for table, marked in words.load(paths)}
 
 
 class ScreenReader(unittest.TestCase):
@@ -100,13 +111,16 @@ class ScreenReader(unittest.TestCase):
 
     def test_each_box_tells_what_it_is(self):
         from xdisplay import XDisplay
+        languages = tables()
         with XDisplay(reset=False) as display:
-            for style, lang in BOXES:
-                with self.subTest(style=hex(style), LANG=lang):
-                    said = words("ru" if lang.startswith("ru") else "en")
+            for style, tag in BOXES:
+                with self.subTest(style=hex(style), tag=tag):
+                    if tag not in languages:
+                        self.skipTest(f"no table {tag} here")
+                    said, marked = languages[tag]
                     env = {k: v for k, v in display.env.items()
                            if k != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
-                    env.update(LANG=lang, LANGUAGE="", LC_ALL="")
+                    env.update(LANG=said["locale"], LANGUAGE="", LC_ALL="")
                     with reaped(subprocess.Popen([SHOWBOX, CAPTION, TEXT, hex(style)], env=env,
                                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                                  stderr=subprocess.PIPE)) as program:
@@ -116,15 +130,23 @@ class ScreenReader(unittest.TestCase):
                         roles = self.Atspi.Role
                         images = [p.get_name() for p in parts if p.get_role() == roles.IMAGE]
                         labels = [p.get_name() for p in parts if p.get_role() == roles.LABEL]
-                        buttons = [(p.get_name(), p.get_state_set()) for p in parts
-                                   if p.get_role() == roles.PUSH_BUTTON]
+                        buttons = [(p.get_name(), p.get_state_set(), p.get_key_binding(0),
+                                    p.get_extents(self.Atspi.CoordType.SCREEN).x)
+                                   for p in parts if p.get_role() == roles.PUSH_BUTTON]
                     self.assertEqual(caption, CAPTION)
                     self.assertEqual(labels, [TEXT])
                     self.assertEqual(images, [said[ct.ICONS[style & 0xF0]]])
-                    names = [name for name, _ in buttons]
-                    self.assertEqual(names, [said[e].replace("&", "")
-                                             for e in ct.BUTTON_SETS[style & 0x0F]])
-                    for i, (name, states) in enumerate(buttons):
+                    expected = [marked[name] for name in ct.BUTTON_SETS[style & 0x0F]]
+                    self.assertEqual([name for name, _, _, _ in buttons],
+                                     [label.replace("&", "", 1) for label in expected])
+                    self.assertEqual([keys for _, _, keys, _ in buttons],
+                                     ["Alt+" + label[label.index("&") + 1].upper()
+                                      for label in expected])
+                    places = [x for _, _, _, x in buttons]
+                    self.assertEqual(places, sorted(places, reverse=said["direction"] == "rtl"),
+                                     "the first button on the left, or on the right where the "
+                                     "language is written from the right")
+                    for i, (name, states, _, _) in enumerate(buttons):
                         for state in (self.Atspi.StateType.IS_DEFAULT,
                                       self.Atspi.StateType.FOCUSED):
                             self.assertEqual(states.contains(state), i == 0, f"{name}: {state}")

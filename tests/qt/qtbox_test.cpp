@@ -2,6 +2,7 @@
 #include "key_table.h"
 #include "messagebox.h"
 #include "qtbox.h"
+#include "words.h"
 
 #include <gtest/gtest.h>
 
@@ -83,39 +84,47 @@ std::function<void(QMessageBox &)> key(Qt::Key k, Qt::KeyboardModifiers mods = Q
 
 const auto closeControl = [](QMessageBox &box) { box.close(); };
 
+// The English labels of a style word's buttons in the program's order, each
+// with its &, from the table of words.
+QStringList englishLabels(std::uint32_t style) {
+    QStringList labels;
+    for (const std::int32_t result : BUTTONSOF(style)) {
+        const std::string_view label = MARKEDLABEL(WORDSOF("en"), result);
+        labels << QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+    }
+    return labels;
+}
+
+// A button's letter in the table's English, as its key.
+Qt::Key englishLetter(std::int32_t result) {
+    return static_cast<Qt::Key>(UPPERCASE(MNEMONICOF(MARKEDLABEL(WORDSOF("en"), result))));
+}
+
 TEST(QtBox, ShowsCaptionTextIconAndButtonsInTheWindowsOrder) {
-    struct Case {
-        std::uint32_t style;
-        QMessageBox::Icon icon;
-        QStringList buttons;
+    const std::vector<std::pair<std::uint32_t, QMessageBox::Icon>> cases = {
+        {0x10, QMessageBox::Critical},    {0x11, QMessageBox::Critical},
+        {0x12, QMessageBox::Critical},    {0x14, QMessageBox::Critical},
+        {0x21, QMessageBox::Question},    {0x22, QMessageBox::Question},
+        {0x24, QMessageBox::Question},    {0x30, QMessageBox::Warning},
+        {0x34, QMessageBox::Warning},     {0x40, QMessageBox::Information},
+        {0x41, QMessageBox::Information}, {0x42, QMessageBox::Information},
+        {0x44, QMessageBox::Information},
     };
-    const std::vector<Case> cases = {
-        {0x10, QMessageBox::Critical, {"&OK"}},
-        {0x11, QMessageBox::Critical, {"&OK", "&Cancel"}},
-        {0x12, QMessageBox::Critical, {"&Abort", "&Retry", "&Ignore"}},
-        {0x14, QMessageBox::Critical, {"&Yes", "&No"}},
-        {0x21, QMessageBox::Question, {"&OK", "&Cancel"}},
-        {0x22, QMessageBox::Question, {"&Abort", "&Retry", "&Ignore"}},
-        {0x24, QMessageBox::Question, {"&Yes", "&No"}},
-        {0x30, QMessageBox::Warning, {"&OK"}},
-        {0x34, QMessageBox::Warning, {"&Yes", "&No"}},
-        {0x40, QMessageBox::Information, {"&OK"}},
-        {0x41, QMessageBox::Information, {"&OK", "&Cancel"}},
-        {0x42, QMessageBox::Information, {"&Abort", "&Retry", "&Ignore"}},
-        {0x44, QMessageBox::Information, {"&Yes", "&No"}},
-    };
-    for (const Case &c : cases) {
+    for (const auto &[style, icon] : cases) {
+        const QStringList buttons = englishLabels(style);
         const auto [seen, result] =
-            showAndDo("Болтомозг", "<b>Ну</b> и\nчайник… «да»", c.style, key(Qt::Key_Return));
+            showAndDo("Болтомозг", "<b>Ну</b> и\nчайник… «да»", style, key(Qt::Key_Return));
         EXPECT_EQ(seen.title, QString("Болтомозг"));
         EXPECT_EQ(seen.text, QString("<b>Ну</b> и\nчайник… «да»"));
         EXPECT_EQ(seen.format, Qt::PlainText);
-        EXPECT_EQ(seen.icon, c.icon) << std::hex << c.style;
-        EXPECT_EQ(seen.buttons, c.buttons) << std::hex << c.style;
-        EXPECT_EQ(seen.focused, c.buttons.front()) << "the first button is the default";
+        EXPECT_EQ(seen.icon, icon) << std::hex << style;
+        EXPECT_EQ(seen.buttons, buttons) << std::hex << style;
+        EXPECT_EQ(seen.focused, buttons.front()) << "the first button is the default";
     }
 }
 
+// Enter, Esc and the close control; a letter with Ctrl presses nothing. The
+// letters themselves are the key table's.
 TEST(QtBox, KeysAndTheCloseControlFollowTheWindowsRules) {
     constexpr std::int32_t open = -1; // the box stays open
     struct Case {
@@ -129,38 +138,26 @@ TEST(QtBox, KeysAndTheCloseControlFollowTheWindowsRules) {
         const std::vector<Case> perIcon = {
             {icon | MB_OK, "Enter", key(Qt::Key_Return), IDOK},
             {icon | MB_OK, "Esc", key(Qt::Key_Escape), IDOK},
-            {icon | MB_OK, "o", key(Qt::Key_O), IDOK},
             {icon | MB_OK, "close", closeControl, IDOK},
             {icon | MB_OKCANCEL, "Enter", key(Qt::Key_Return), IDOK},
             {icon | MB_OKCANCEL, "Esc", key(Qt::Key_Escape), IDCANCEL},
-            {icon | MB_OKCANCEL, "c", key(Qt::Key_C), IDCANCEL},
-            {icon | MB_OKCANCEL, "Alt+C", key(Qt::Key_C, Qt::AltModifier), IDCANCEL},
-            {icon | MB_OKCANCEL, "o", key(Qt::Key_O), IDOK},
             {icon | MB_OKCANCEL, "close", closeControl, IDCANCEL},
+            {icon | MB_OKCANCEL, "Ctrl+Cancel's letter",
+             key(englishLetter(IDCANCEL), Qt::ControlModifier), open},
             {icon | MB_ABORTRETRYIGNORE, "Enter", key(Qt::Key_Enter), IDABORT},
             {icon | MB_ABORTRETRYIGNORE, "Esc", key(Qt::Key_Escape), open},
             {icon | MB_ABORTRETRYIGNORE, "close", closeControl, open},
-            {icon | MB_ABORTRETRYIGNORE, "a", key(Qt::Key_A), IDABORT},
-            {icon | MB_ABORTRETRYIGNORE, "r", key(Qt::Key_R), IDRETRY},
-            {icon | MB_ABORTRETRYIGNORE, "Alt+R", key(Qt::Key_R, Qt::AltModifier), IDRETRY},
-            {icon | MB_ABORTRETRYIGNORE, "i", key(Qt::Key_I), IDIGNORE},
-            {icon | MB_ABORTRETRYIGNORE, "x", key(Qt::Key_X), open},
             {icon | MB_YESNO, "Enter", key(Qt::Key_Return), IDYES},
             {icon | MB_YESNO, "Esc", key(Qt::Key_Escape), open},
             {icon | MB_YESNO, "close", closeControl, open},
-            {icon | MB_YESNO, "y", key(Qt::Key_Y), IDYES},
-            {icon | MB_YESNO, "n", key(Qt::Key_N), IDNO},
-            {icon | MB_YESNO, "Alt+N", key(Qt::Key_N, Qt::AltModifier), IDNO},
-            {icon | MB_YESNO, "Ctrl+N", key(Qt::Key_N, Qt::ControlModifier), open},
+            {icon | MB_YESNO, "Ctrl+No's letter", key(englishLetter(IDNO), Qt::ControlModifier),
+             open},
         };
         cases.insert(cases.end(), perIcon.begin(), perIcon.end());
     }
     for (const Case &c : cases) {
         // A box that stays open is closed with its first button.
-        const std::uint32_t set = c.style & MB_TYPEMASK;
-        const std::int32_t first = set == MB_YESNO              ? IDYES
-                                   : set == MB_ABORTRETRYIGNORE ? IDABORT
-                                                                : IDOK;
+        const std::int32_t first = BUTTONSOF(c.style).front();
         const auto [seen, result] = showAndDo("Болтомозг", "?", c.style, c.act);
         if (c.result == open) {
             EXPECT_TRUE(seen.stayedOpen) << c.what << " on 0x" << std::hex << c.style;
@@ -227,32 +224,11 @@ TEST(QtBox, TheKeyTableInEnglish) {
 
 namespace {
 
-// Run with a Russian locale: the labels come from the table of words, as
-// the Windows boxes say them.
-TEST(QtBoxRussian, LabelsAreInTheUsersLanguage) {
-    const std::vector<std::pair<std::uint32_t, QStringList>> cases = {
-        {MB_OK, {"&ОК"}},
-        {MB_YESNO, {"&Да", "&Нет"}},
-        {MB_OKCANCEL, {"&ОК", "О&тмена"}},
-        {MB_ABORTRETRYIGNORE, {"&Отменить", "По&втор", "&Пропустить"}},
-    };
-    for (const auto &[style, labels] : cases) {
-        const auto [seen, result] = showAndDo("Болтомозг", "?", style, key(Qt::Key_Return));
-        EXPECT_EQ(seen.buttons, labels);
-    }
-}
-
-// The Russian labels' letters press their buttons, in the Cyrillic layout, and
-// so do the English initials, in the Latin one; with Alt too.
+// Run with a Russian locale: the Russian labels' letters press their
+// buttons, in the Cyrillic layout, and so do the English initials, in the
+// Latin one.
 TEST(QtBoxRussian, TheKeyTableInRussian) {
     pressEveryKeyOfTheTable("ru");
-    const auto [seen, result] = showAndDo("Болтомозг", "?", MB_YESNO, [](QMessageBox &box) {
-        QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : &box;
-        QTest::sendKeyEvent(QTest::Click, to, static_cast<Qt::Key>(u'Н'), QStringLiteral("н"),
-                            Qt::AltModifier);
-    });
-    EXPECT_FALSE(seen.stayedOpen);
-    EXPECT_EQ(result, IDNO);
 }
 
 } // namespace

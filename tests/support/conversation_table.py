@@ -1,23 +1,25 @@
 """The expected conversation, read from tests/conversation.tsv, and the
 conversations that the tests hold, found from the table alone: a small set
 that together shows every box and takes every transition (plan), and the
-longest (longest). Independent of the program: nothing here reads its code."""
+longest (longest). Independent of the program: nothing here reads its code
+but the box model's definition (src/messagebox.h, through boxmodel)."""
 
 from collections import deque
+
+import boxmodel
 
 PROGRAM_NAME = "Болтомозг"
 END = "end"
 
-# The button set in the low four bits of the style word: buttons left to right.
-BUTTON_SETS = {
-    0x0: ("OK",),
-    0x1: ("OK", "Cancel"),
-    0x2: ("Abort", "Retry", "Ignore"),
-    0x4: ("Yes", "No"),
-}
-RESULTS = {"OK": 1, "Cancel": 2, "Abort": 3, "Retry": 4, "Ignore": 5, "Yes": 6, "No": 7}
-# The icon in the next four bits, by its word in the table of words (src/words).
-ICONS = {0x10: "stop", 0x20: "question", 0x30: "exclamation", 0x40: "information"}
+# As src/messagebox.h defines them: the buttons of the set in the style
+# word's low bits, left to right, and the one that Esc presses (None for
+# none); a button's result by its name; the icon in the next bits by the
+# name of its word in the tables of words (src/words).
+BUTTON_SETS = boxmodel.BUTTON_SETS
+ESCAPES = boxmodel.ESCAPES
+RESULTS = boxmodel.RESULTS
+ICONS = boxmodel.ICONS
+TYPEMASK, ICONMASK = boxmodel.TYPEMASK, boxmodel.ICONMASK
 
 
 class Entry:
@@ -32,11 +34,11 @@ class Entry:
 
     @property
     def buttons(self):
-        return BUTTON_SETS[self.style & 0x0F]
+        return BUTTON_SETS[self.style & TYPEMASK]
 
     @property
     def remark(self):
-        return self.style & 0x0F == 0
+        return len(self.buttons) == 1
 
     def __repr__(self):
         return f"{self.name} {self.text[:30]!r}"
@@ -52,7 +54,8 @@ def load(path):
                 continue
             name, style, transitions, text = line.split("\t")
             style = int(style, 16)
-            if style & 0x0F not in BUTTON_SETS or style & 0xF0 not in ICONS or style > 0xFF:
+            if (style & TYPEMASK not in BUTTON_SETS or style & ICONMASK not in ICONS
+                    or style & ~(TYPEMASK | ICONMASK)):
                 raise ValueError(
                     f"{path}:{number}: style word {style:#x} is not one the program uses"
                 )

@@ -12,15 +12,15 @@ std::vector<KEYROW> KEYTABLE(const std::string &PATH) {
     // A set by its buttons' names joined ("OKCancel"), a result by its
     // button's name, "-" where the box stays.
     std::map<std::string, std::uint32_t> sets;
-    for (const std::uint32_t set : {MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNO}) {
+    for (const BUTTONSET &set : BUTTONSETS) {
         std::string name;
-        for (const std::int32_t button : BUTTONSOF(set))
+        for (const std::int32_t button : BUTTONSOF(set.TYPE))
             name += BUTTONNAMEOF(button);
-        sets[name] = set;
+        sets[name] = set.TYPE;
     }
     std::map<std::string, std::int32_t> results = {{"-", 0}};
-    for (std::int32_t result = IDOK; result <= IDNO; ++result)
-        results[BUTTONNAMEOF(result)] = result;
+    for (const BUTTONNAME &button : BUTTONNAMES)
+        results[button.NAME] = button.RESULT;
     std::vector<KEYROW> rows;
     std::ifstream table(PATH);
     EXPECT_TRUE(table.is_open()) << PATH;

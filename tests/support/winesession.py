@@ -160,7 +160,8 @@ class Run:
     next_box() waits for the next box, answer() presses a key on it and
     waits until it has closed, finish() waits for the end of the process."""
 
-    def __init__(self, session, name, deadline, launch=None, wine_args=None, channels=""):
+    def __init__(self, session, name, deadline, launch=None, wine_args=None, channels="",
+                 locale=None):
         self.session = session
         self.name = name
         self.deadline = deadline
@@ -170,6 +171,10 @@ class Run:
         self.channels = channels
         self.trace = []
         env = dict(session.env, WINEDEBUG="+relay" + channels)
+        if locale is not None:
+            # The program's own language; the session's server and desktop
+            # keep theirs, which the boxes' words do not follow.
+            env.update(LANG=locale, LC_ALL=locale)
         if launch is not None:
             app, command_line = launch
             args = [
@@ -449,10 +454,11 @@ class Session:
         if line != "ready":
             raise Failure(f"session setup: the keeper process said {line!r} instead of ready")
 
-    def run(self, name, launch=None, wine_args=None, channels=""):
+    def run(self, name, launch=None, wine_args=None, channels="", locale=None):
+        """A run of the program; `locale` is its LANG where it is not the session's."""
         return Run(
             self, name, time.monotonic() + self.run_limit, launch=launch, wine_args=wine_args,
-            channels=channels,
+            channels=channels, locale=locale,
         )
 
     def give_focus(self, xwindow, deadline):

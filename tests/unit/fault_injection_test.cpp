@@ -14,6 +14,7 @@
 #include <new>
 #include <set>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -109,15 +110,16 @@ TEST(FaultInjection, TheRunsCoverTheWholeTable) {
 }
 
 TEST(FaultInjection, AFailedOrUnexpectedResultEndsAQuestionAndIsPassedOverOnARemark) {
-    const std::int32_t results[] = {
+    std::vector<std::int32_t> results = {
         // No box could be shown.
         0,
         // No button's result: negative, just past IDNO, a button's value with
         // higher bits set, and the extremes.
-        -1, -IDYES, 8, 0x100 | IDYES, 0x10000 | IDOK, INT32_MIN, INT32_MIN | IDNO, INT32_MAX,
-        // The results of the other button sets: each button's, where the box
-        // has no such button.
-        IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO};
+        -1, -IDYES, 8, 0x100 | IDYES, 0x10000 | IDOK, INT32_MIN, INT32_MIN | IDNO, INT32_MAX};
+    // The results of the other button sets: each button's, where the box
+    // has no such button.
+    for (const BUTTONNAME &button : BUTTONNAMES)
+        results.push_back(button.RESULT);
     for (const Walk &run : everyRun()) {
         for (std::size_t at = 0; at < run.steps.size(); ++at) {
             const TableStep &step = run.steps[at];

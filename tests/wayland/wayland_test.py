@@ -23,7 +23,7 @@ APP_ID = "boltomozg"
 KEYS = {"OK": "o", "Cancel": "Escape", "Yes": "y", "No": "n",
         "Abort": "alt+a", "Retry": "alt+r", "Ignore": "alt+i"}
 # What Esc presses: OK on OK, Cancel on OK/Cancel, nothing elsewhere.
-ESCAPE = {("OK",): "OK", ("OK", "Cancel"): "Cancel"}
+ESCAPE = {ct.BUTTON_SETS[kind]: button for kind, button in ct.ESCAPES.items() if button}
 IGNORING = [buttons for buttons in ct.BUTTON_SETS.values() if buttons not in ESCAPE]
 # Every other way for Esc to go: (buttons, the one it presses or None).
 WRONG_ESCAPES = {(buttons, pressed) for buttons in ct.BUTTON_SETS.values()

@@ -4,11 +4,14 @@
 #include "exploration.h"
 #include "messagebox.h"
 #include "script/conversation.h"
+#include "utf8.h"
+#include "words.h"
 
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -17,19 +20,36 @@ std::vector<std::int32_t> ANSWERS; // for the questions of the current run
 std::size_t NEXTANSWER = 0;
 std::vector<SHOWNBOX> SHOWN;
 
-// A box's colour on the map by its icon, and the icon's name in the key.
+// A box's colour on the map by its icon, in the key's order.
 struct ICON {
     std::uint32_t STYLE;
     const char *COLOUR;
-    const char *NAME;
 };
 constexpr ICON ICONS[] = {
-    {MB_ICONQUESTION, "#cfe0fb", "вопрос (question)"},
-    {MB_ICONINFORMATION, "#d7ecd3", "сведения (information)"},
-    {MB_ICONEXCLAMATION, "#fbe7ae", "предупреждение (warning)"},
-    {MB_ICONSTOP, "#f6c9c4", "ошибка (error)"},
-    {0, "#ffffff", "без значка (no icon)"},
+    {MB_ICONQUESTION, "#cfe0fb"},
+    {MB_ICONINFORMATION, "#d7ecd3"},
+    {MB_ICONEXCLAMATION, "#fbe7ae"},
+    {MB_ICONSTOP, "#f6c9c4"},
+    {0, "#ffffff"},
 };
+
+std::string LOWERCASED(std::string_view TEXT) {
+    std::string lower;
+    for (std::size_t at = 0; at < TEXT.size();) {
+        char utf8[4];
+        lower.append(utf8, APPENDUTF8(utf8, LOWERCASE(NEXTCHARACTER(TEXT, at))));
+    }
+    return lower;
+}
+
+// An icon's name in the key: the boxes' own word for it, in the
+// conversation's language and in English.
+std::string ICONNAME(std::uint32_t STYLE) {
+    if (STYLE == 0)
+        return "без значка (no icon)";
+    return LOWERCASED(ICONWORD(WORDSOF("ru"), STYLE)) + " (" +
+           LOWERCASED(ICONWORD(WORDSOF("en"), STYLE)) + ")";
+}
 
 const ICON &ICONOF(std::uint32_t STYLE) {
     for (const ICON &icon : ICONS)
@@ -84,7 +104,7 @@ std::string KEY(const SHOWN_ON_MAP &MAP) {
         if (MAP.ICONS.count(icon.STYLE) != 0)
             row("<TD BGCOLOR=\"" + std::string(icon.COLOUR) +
                     "\" BORDER=\"1\" FIXEDSIZE=\"TRUE\" WIDTH=\"40\" HEIGHT=\"16\"></TD>",
-                std::string("значок: ") + icon.NAME);
+                "значок: " + ICONNAME(icon.STYLE));
     if (!MAP.PRESSED.empty()) {
         std::string names;
         for (const std::int32_t result : MAP.PRESSED)

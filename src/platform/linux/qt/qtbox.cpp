@@ -20,8 +20,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -41,15 +41,22 @@ QMessageBox::Icon ICONOF(std::uint32_t UTYPE) {
     return QMessageBox::NoIcon;
 }
 
+// A character as Qt folds it to lower case, for comparing the key pressed
+// with a button's letter in any script.
+char32_t FOLDED(char32_t CHARACTER) {
+    return QChar::toLower(CHARACTER);
+}
+
 // QMessageBox with the Windows rules for keys and closing.
 class BOX : public QMessageBox {
   public:
     struct BUTTON {
         QPushButton *PUSH;
         std::int32_t RESULT;
-        // The English label's mnemonic, which presses the button under a
+        char32_t MNEMONIC; // its own letter
+        // The English label's letter, which presses the button under a
         // label in another language too.
-        QKeySequence ENGLISH;
+        char32_t ENGLISH;
     };
     std::vector<BUTTON> BUTTONS;
     QPushButton *ESCAPE = nullptr; // none on Yes/No and Abort/Retry/Ignore
@@ -62,27 +69,26 @@ class BOX : public QMessageBox {
     }
 
   protected:
+    bool event(QEvent *EVENT) override {
+        // The box's letters are its own to press, with Alt too: Qt's
+        // mnemonics would only move the focus where two buttons share one.
+        if (EVENT->type() == QEvent::ShortcutOverride &&
+            PRESSEDBY(*static_cast<QKeyEvent *>(EVENT)) != nullptr) {
+            EVENT->accept();
+            return true;
+        }
+        return QMessageBox::event(EVENT);
+    }
+
     void keyPressEvent(QKeyEvent *EVENT) override {
         if (EVENT->key() == Qt::Key_Escape) {
             if (ESCAPE != nullptr)
                 ESCAPE->click();
             return;
         }
-        // A button's letter presses it, alone as on Windows or with Alt as
-        // its mnemonic says (where the window's shortcuts did not already).
-        const Qt::KeyboardModifiers others =
-            EVENT->modifiers() & ~(Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier);
-        if (others == Qt::NoModifier) {
-            const QKeySequence pressed = QKeySequence(Qt::ALT | EVENT->key());
-            for (const bool english : {false, true}) {
-                for (const BUTTON &button : BUTTONS) {
-                    if ((english ? button.ENGLISH : QKeySequence::mnemonic(button.PUSH->text())) ==
-                        pressed) {
-                        button.PUSH->click();
-                        return;
-                    }
-                }
-            }
+        if (QPushButton *button = PRESSEDBY(*EVENT)) {
+            button->click();
+            return;
         }
         QMessageBox::keyPressEvent(EVENT);
     }
@@ -93,6 +99,32 @@ class BOX : public QMessageBox {
             return;
         }
         QMessageBox::closeEvent(EVENT);
+    }
+
+  private:
+    // The button that a key presses, alone or with Alt: the first from the
+    // focused one on that the letter marks, as in the Windows boxes (a
+    // letter may mark two of them); else the one whose English label it
+    // marks. None for any other key.
+    QPushButton *PRESSEDBY(const QKeyEvent &EVENT) const {
+        const Qt::KeyboardModifiers others =
+            EVENT.modifiers() & ~(Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier);
+        // Qt's keys below Escape are the characters' own codes.
+        if (others != Qt::NoModifier || EVENT.key() <= 0 || EVENT.key() >= Qt::Key_Escape)
+            return nullptr;
+        const char32_t pressed = FOLDED(static_cast<char32_t>(EVENT.key()));
+        std::size_t focused = 0;
+        while (focused < BUTTONS.size() && !BUTTONS[focused].PUSH->hasFocus())
+            ++focused;
+        for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
+            const BUTTON &button = BUTTONS[(focused + i) % BUTTONS.size()];
+            if (FOLDED(button.MNEMONIC) == pressed)
+                return button.PUSH;
+        }
+        for (const BUTTON &button : BUTTONS)
+            if (FOLDED(button.ENGLISH) == pressed)
+                return button.PUSH;
+        return nullptr;
     }
 };
 
@@ -139,6 +171,10 @@ void EMPTYTITLE(QWidget &WINDOW) {
     xcb_flush(connection);
 }
 
+QString QSTRINGOF(std::string_view TEXT) {
+    return QString::fromUtf8(TEXT.data(), static_cast<qsizetype>(TEXT.size()));
+}
+
 } // namespace
 
 QApplication &QTAPPLICATION() {
@@ -161,8 +197,8 @@ QApplication &QTAPPLICATION() {
 
 std::int32_t QTMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEXT,
                           std::uint32_t UTYPE) {
-    const std::span<const std::int32_t> results = BUTTONSOF(UTYPE);
-    if (results.empty())
+    const BOXWORDING wording = WORDINGOF(USERWORDS(), UTYPE);
+    if (wording.BUTTONS.empty())
         return 0;
     QTAPPLICATION();
     BOX box;
@@ -170,25 +206,25 @@ std::int32_t QTMESSAGEBOX(const std::string &LPCAPTION, const std::string &LPTEX
     box.setTextFormat(Qt::PlainText); // never read as markup
     box.setText(QString::fromStdString(LPTEXT));
     box.setIcon(ICONOF(UTYPE));
-    const BOXWORDS &spoken = USERWORDS();
     // The icon's meaning for a screen reader, in the words of the terminal's
     // boxes: Qt's icon is a picture with no name.
-    if (auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"))) {
-        const std::string_view word = ICONWORD(spoken, UTYPE);
-        icon->setAccessibleName(
-            QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
-    }
-    for (const std::int32_t result : results) {
-        // The labels and their letter keys from the table of words. Every
-        // button gets the same role, so that no desktop's layout reorders them.
-        const auto marked = [result](const BOXWORDS &WORDS) {
-            const std::string_view label = MARKEDLABEL(WORDS, result);
-            return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
-        };
-        QPushButton *button = box.addButton(marked(spoken), QMessageBox::ApplyRole);
-        box.BUTTONS.push_back({button, result, QKeySequence::mnemonic(marked(WORDSOF("en")))});
-        if (result == ESCAPERESULTOF(UTYPE))
+    if (auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(QSTRINGOF(wording.ICON));
+    for (const BUTTONWORDING &words : wording.BUTTONS) {
+        // The label with its & as the button's mnemonic. Every button gets
+        // the same role, so that no desktop's layout reorders them.
+        QPushButton *button = box.addButton(QSTRINGOF(words.MARKED), QMessageBox::ApplyRole);
+        box.BUTTONS.push_back({button, words.RESULT, words.MNEMONIC, words.ENGLISHMNEMONIC});
+        if (words.RESULT == wording.ESCAPE)
             box.ESCAPE = button;
+    }
+    if (wording.RIGHTTOLEFT) {
+        // Mirrored, as the Windows boxes of the language are: the icon and
+        // the first button on the right. The conversation is Russian, and
+        // its text still reads from the left.
+        box.setLayoutDirection(Qt::RightToLeft);
+        if (auto *text = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            text->setLayoutDirection(Qt::LeftToRight);
     }
     box.setDefaultButton(box.BUTTONS.front().PUSH);
     box.setEscapeButton(box.ESCAPE);

@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+"""The Qt box in every language that has a table (WORDS/*.tsv, read by
+WORDS/words.py), on a real X display. Under each table's own locale as LANG,
+every button set shows the table's labels with their letters, in the order
+of the table's direction: mirrored for right to left, the first button and
+the icon on the right, the Russian text still read from the left. The icon
+is named by the table's word, and each label's letter presses the first
+button from the focused one on that it marks (two may share a letter, as
+on Windows' boxes): from the first button, and with Alt from its own.
+Then the user's settings of each row of LANGUAGES: the box speaks the
+row's table.
+
+    qtlanguages_test.py QTPROBE WORDS LANGUAGES
+"""
+import glob
+import importlib.util
+import json
+import os
+import subprocess
+import sys
+import unittest
+
+import conversation_table as ct
+from xdisplay import XDisplay
+
+PROBE, WORDS, LANGUAGES = sys.argv[1:4] if len(sys.argv) > 3 else (
+    "build/linux/tests/qt/qtprobe", "src/words", "tests/languages.tsv")
+del sys.argv[1:4]
+TIMEOUT = 60
+CAPTION, TEXT = "Болтомозг", "Вы хакер?"
+# Every button set, each with another icon: every icon's word is seen too.
+STYLES = [buttons | icon for buttons, icon in zip(sorted(ct.BUTTON_SETS), sorted(ct.ICONS))]
+SETTINGS = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
+
+
+def tables():
+    """Every table as words.py loads it: (words, marked labels), by tag."""
+    spec = importlib.util.spec_from_file_location("words", os.path.join(WORDS, "words.py"))
+    words = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(words)
+    paths = sorted(glob.glob(os.path.join(WORDS, "*.tsv")))
+    return {table["tag"]: (table, marked) for table, marked in words.load(paths)}
+
+
+def users():
+    """The rows of LANGUAGES: each user's settings (None for unset) and the
+    tag of the table that the boxes speak."""
+    rows = []
+    with open(LANGUAGES, encoding="utf-8") as f:
+        lines = [line.rstrip("\n").split("\t") for line in f
+                 if line.strip() and not line.startswith("#")]
+    header = lines[0]
+    for fields in lines[1:]:
+        row = dict(zip(header, fields))
+        rows.append(({name: None if row[name] == "-" else row[name] for name in SETTINGS},
+                     row["tag"]))
+    return rows
+
+
+def letter(marked):
+    """The letter that a label's & marks, as typed."""
+    return marked[marked.index("&") + 1].lower()
+
+
+class QtLanguages(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tables = tables()
+        cls.display = XDisplay(reset=False).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.__exit__(None, None, None)
+
+    def env(self, settings):
+        """The display's environment with the user's settings only."""
+        env = {k: v for k, v in self.display.env.items()
+               if k not in SETTINGS and not k.startswith("LC_")}
+        env.update({k: v for k, v in settings.items() if v is not None})
+        return dict(env, QT_QPA_PLATFORM="xcb")
+
+    def probe(self, env, boxes):
+        """What the probe saw of each box, given as (style, the Tabs typed
+        first, key, modifier), up to the first that stayed open; and what
+        it said on standard error."""
+        told = "".join(f"{style:#x} {tabs} {key} {modifier}\n"
+                       for style, tabs, key, modifier in boxes)
+        done = subprocess.run([PROBE, CAPTION, TEXT], input=told, env=env, capture_output=True,
+                              text=True, timeout=TIMEOUT)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return [json.loads(line) for line in done.stdout.splitlines()], done.stderr
+
+    def assertShows(self, seen, tag, style):
+        """The box shows the table's words for its style, in the table's
+        direction, with the first button focused."""
+        words, marked = self.tables[tag]
+        what = f"{style:#x} in {tag}"
+        self.assertNotIn("failed", seen, what)
+        self.assertEqual((seen["title"], seen["text"]), (CAPTION, TEXT), what)
+        labels = [marked[name] for name in ct.BUTTON_SETS[style & 0x0F]]
+        mirrored = words["direction"] == "rtl"
+        shown = [button["label"] for button in seen["buttons"]]
+        self.assertEqual(shown, labels[::-1] if mirrored else labels, f"{what}: left to right")
+        focused = [button["label"] for button in seen["buttons"] if button["focused"]]
+        self.assertEqual(focused, labels[:1], what)
+        self.assertEqual(seen["iconName"], words[ct.ICONS[style & 0xF0]], what)
+        self.assertFalse(seen["textRightToLeft"], f"{what}: the Russian text reads from the left")
+        icon, text = seen["iconPlace"], seen["textPlace"]
+        if mirrored:
+            self.assertGreaterEqual(icon["left"], text["right"], f"{what}: the icon on the right")
+        else:
+            self.assertLessEqual(icon["right"], text["left"], f"{what}: the icon on the left")
+
+    def test_every_table_in_its_own_locale(self):
+        for tag, (words, marked) in self.tables.items():
+            with self.subTest(tag=tag, LANG=words["locale"]):
+                # (style, the button focused with Tab, whose letter is typed,
+                # with which modifier, the button that it presses)
+                cases = []
+                for style in STYLES:
+                    names = ct.BUTTON_SETS[style & 0x0F]
+                    letters = [letter(marked[name]) for name in names]
+                    for tabs, name in enumerate(names):
+                        first = names[letters.index(letters[tabs])]
+                        cases += [(style, 0, name, "-", first), (style, tabs, name, "alt", name)]
+                seen, said = self.probe(self.env({"LANG": words["locale"]}), [
+                    (style, tabs, letter(marked[name]), modifier)
+                    for style, tabs, name, modifier, _ in cases])
+                self.assertEqual(said, "", f"{tag}: Qt had nothing to say")
+                for (style, tabs, name, modifier, pressed), box in zip(cases, seen):
+                    self.assertShows(box, tag, style)
+                    what = (f"{marked[name]!r}'s letter ({modifier}) on {style:#x} in {tag}, "
+                            f"{tabs} Tab first")
+                    self.assertFalse(box["stayedOpen"], what)
+                    self.assertEqual(box["result"], ct.RESULTS[pressed], what)
+                self.assertEqual(len(seen), len(cases), f"{tag}: every box shown")
+
+    def test_each_users_settings_choose_the_same_table(self):
+        for settings, tag in users():
+            with self.subTest(tag=tag, **settings):
+                if tag not in self.tables:
+                    self.skipTest(f"no table {tag} here")
+                seen, _ = self.probe(self.env(settings),
+                                     [(style, 0, "Enter", "-") for style in STYLES])
+                for style, box in zip(STYLES, seen):
+                    self.assertShows(box, tag, style)
+                self.assertEqual(len(seen), len(STYLES), "every box shown")
+
+
+if __name__ == "__main__":
+    unittest.main()
