@@ -49,7 +49,7 @@ def key_event(name):
     Latin or Cyrillic, on the key where a US or Russian layout has it."""
     if name in KEYS:
         return KEYS[name]
-    lower = name.lower()
+    lower = name.lower()[0]  # one letter: the Turkish İ's lower case is i and a dot
     latin = CYRILLIC_KEYS.get(lower, lower)
     if latin.isalpha():
         code, windows = "Key" + latin.upper(), ord(latin.upper())

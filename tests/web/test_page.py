@@ -88,7 +88,7 @@ def load_words(path):
 
 WORDS = {}  # every table by its tag, loaded in main()
 # What Esc and the close control give on each button set; None: nothing.
-ESCAPE = {("OK",): "OK", ("OK", "Cancel"): "Cancel"}
+ESCAPE = {buttons: ct.ESCAPES[style] for style, buttons in ct.BUTTON_SETS.items()}
 
 ABOUT_CAPTION = "О программе"
 # The installed page's files, the worker among them, and those it keeps.
@@ -101,6 +101,12 @@ def install_page(folder):
     """The page's files alone, installed as a web server would host them."""
     subprocess.run([OPTIONS.cmake, "--install", OPTIONS.site, "--component", "page",
                     "--prefix", folder], check=True, stdout=subprocess.DEVNULL)
+
+
+def typed(key):
+    """What a user does for a key of the key table (tests/keys.tsv): Esc is
+    Escape, a capital letter comes with Shift."""
+    return "Escape" if key == "Esc" else key if key == key.lower() else "Shift+" + key
 
 
 class PageTest(unittest.TestCase):
@@ -164,7 +170,7 @@ class PageTest(unittest.TestCase):
         self.assertFalse(any(b["disabled"] for b in box["buttons"]), msg)
         self.assertEqual(box["focused"], 0, msg + ": the first button is not focused")
         self.assertEqual(box["close"], [{"name": words.text("close"), "lang": words.tag,
-                                         "disabled": buttons not in ESCAPE}],
+                                         "disabled": ESCAPE[tuple(buttons)] is None}],
                          msg + ": close control")
 
     def letters(self, action):
@@ -317,8 +323,6 @@ class Keys(PageTest):
 
     def test_keys_on_every_button_set(self):
         # The key table's rows in the page's language, then the page's own.
-        def typed(key):
-            return "Escape" if key == "Esc" else key if key == key.lower() else "Shift+" + key
         rows = [(button_set, typed(key), pressed)
                 for button_set, language, key, pressed in key_table.load(OPTIONS.keys)
                 if language == self.language]
@@ -1177,6 +1181,53 @@ class Languages(PageTest):
                          unloaded_said(self.words), tag)
         self.assertEqual(said_on(self.page, "file://" + os.path.join(self.folder, "index.html"),
                                  self.words), from_disk_said(self.words), tag)
+
+
+class KeysInEveryLanguage(Languages):
+    """The key table's rows of every language (tests/keys.tsv, made for each
+    table) on the page's dialog alone, shown by a test page as the program
+    would show it: each key on a box of its set, opened with its first
+    button focused, presses what the table says, or nothing."""
+
+    # Shows a box of the set; window.answered is the promise of its answer.
+    SHOW = """(style, results, escape) => {
+        window.answered = boltomozg.showDialog('', '', style, results, escape);
+    }"""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.table = ct.load(OPTIONS.table)
+        cls.server = browser.WebServer({"/": OPTIONS.site, "/tests/": HERE})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def check_language(self):
+        tag = self.words.tag
+        sets = {"".join(buttons): style for style, buttons in ct.BUTTON_SETS.items()}
+        rows = [row for row in key_table.load(OPTIONS.keys) if row[1] == tag]
+        self.assertTrue(rows, f"no keys for {tag}")
+        self.page.navigate(self.server.url("tests/dialog.html"))
+        for button_set, _, key, pressed in rows:
+            style = sets[button_set]
+            buttons = ct.BUTTON_SETS[style]
+            escape = ct.ESCAPES[style]
+            self.page.call(self.SHOW, style, [ct.RESULTS[b] for b in buttons],
+                           ct.RESULTS[escape] if escape else 0)
+            where = f"{tag}: {key} on {button_set}"
+            self.assertEqual([b["label"] for b in pagedialog.next_box(self.page)["buttons"]],
+                             [self.words.label(b) for b in buttons], where)
+            action = typed(key)
+            if not self.page.types_modified_letters and re.search(r"\+[^\x00-\x7f]", action):
+                continue  # (this engine's driver types no such letter with a modifier)
+            modifiers = browser.SHIFT if action.startswith("Shift+") else 0
+            self.page.key(action.split("+")[-1], modifiers)
+            if pressed is None:
+                self.assertTrue(pagedialog.same_box(self.page), where + ": the box went")
+                self.page.key("Enter")
+                pressed = buttons[0]
+            self.assertEqual(self.page.evaluate("window.answered"), ct.RESULTS[pressed], where)
 
 
 class RightToLeft(Languages):
