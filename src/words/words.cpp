@@ -143,8 +143,8 @@ std::string_view ICONWORD(const BOXWORDS &WORDS, std::uint32_t UTYPE) {
 }
 
 BOXWORDING WORDINGOF(const BOXWORDS &WORDS, std::uint32_t UTYPE) {
-    BOXWORDING wording{{}, ESCAPERESULTOF(UTYPE), ICONWORD(WORDS, UTYPE), WORDS.KEYS,
-                       WORDS.CLOSE, WORDS.RIGHTTOLEFT};
+    BOXWORDING wording{{},         ESCAPERESULTOF(UTYPE), ICONWORD(WORDS, UTYPE),
+                       WORDS.KEYS, WORDS.CLOSE,           WORDS.RIGHTTOLEFT};
     for (const std::int32_t result : BUTTONSOF(UTYPE)) {
         const std::string_view marked = MARKEDLABEL(WORDS, result);
         wording.BUTTONS.push_back({result, marked, SHOWNLABEL(marked), MNEMONICOF(marked),
