@@ -37,7 +37,8 @@ TEST(TerminalText, WrapsAtSpacesAndNeverInsideAWord) {
         {"a   b", 4, "a\nb"},                        // spaces at a break left out
         {"a   b", 5, "a   b"},
         {"  a b", 3, "  a\nb"}, // spaces before the first word kept
-        {"a b ", 3, "a b "},    // and after the last, where the cursor waits
+        {"a b ", 4, "a b "},    // and after the last, where the cursor waits,
+        {"a b  ", 3, "a b"},    // as far as the line has room
         {"a b\nc d", 1, "a\nb\nc\nd"},
         {"a\n\nb", 10, "a\n\nb"},
         {"", 10, ""},
@@ -46,7 +47,7 @@ TEST(TerminalText, WrapsAtSpacesAndNeverInsideAWord) {
         {"a\u00A0b", 10, "a b"},
         {"a\u00A0b c", 3, "a b\nc"},
         {"ab  cd   (e:\u00A0f,\u00A0g/1) ", 12, "ab  cd\n(e: f, g/1) "},
-        {"ab  cd   (e:\u00A0f,\u00A0g/1) ", 20, "ab  cd   (e: f, g/1) "},
+        {"ab  cd   (e:\u00A0f,\u00A0g/1) ", 21, "ab  cd   (e: f, g/1) "},
         {"(e:\u00A0f,\u00A0g/1)", 6, "(e: f,\ng/1)"},
         {"x\u00A0\u00A0y", 4, "x  y"},
         {"漢字\u00A0漢字 x", 9, "漢字 漢字\nx"}, // by columns, not characters
@@ -384,26 +385,35 @@ TEST(TerminalWords, EveryKeyThatTheHintNamesPressesItsButton) {
             ASSERT_EQ(hint.substr(0, start.size()), start) << where;
             ASSERT_EQ(hint.back(), ')') << where;
             hint = hint.substr(start.size(), hint.size() - start.size() - 1);
+            const auto pressing = [&](char32_t KEYTYPED) {
+                const BUTTONWORDING *pressed =
+                    PRESSEDBY(KEY{KEYKIND::CHARACTER, KEYTYPED}, wording.WORDS);
+                return pressed != nullptr ? pressed->RESULT : 0;
+            };
             for (std::size_t i = 0; i < buttons.size(); ++i) {
-                // ", L/1", with "/Esc" after it for the button that Esc gives.
+                // ", L/1", with "/Esc" after it for the button that Esc
+                // gives; the number alone where the button's letter presses
+                // another button, one before it that marks the same letter.
                 ASSERT_EQ(hint.substr(0, 2), ", ") << where;
                 hint.remove_prefix(2);
-                const std::string_view named = hint.substr(0, hint.find(','));
+                std::string_view named = hint.substr(0, hint.find(','));
                 hint.remove_prefix(named.size());
-                std::size_t at = 0;
-                const char32_t letter = NEXTCHARACTER(named, at);
-                std::string keys("/");
-                keys.append(std::to_string(i + 1));
-                if (buttons[i].RESULT == wording.WORDS.ESCAPE)
-                    keys.append("/Esc");
-                EXPECT_EQ(named.substr(at), keys) << where;
-                for (const char32_t key :
-                     {letter, LOWERCASE(letter), static_cast<char32_t>('1' + i)}) {
-                    const BUTTONWORDING *pressed =
-                        PRESSEDBY(KEY{KEYKIND::CHARACTER, key}, wording.WORDS);
-                    EXPECT_EQ(pressed != nullptr ? pressed->RESULT : 0, buttons[i].RESULT)
-                        << where << " U+" << static_cast<unsigned long>(key);
+                std::string number = std::to_string(i + 1);
+                if (named.substr(0, number.size()) != number) {
+                    std::size_t at = 0;
+                    const char32_t letter = NEXTCHARACTER(named, at);
+                    ASSERT_EQ(named.substr(at, 1), "/") << where;
+                    named.remove_prefix(at + 1);
+                    for (const char32_t key : {letter, LOWERCASE(letter)})
+                        EXPECT_EQ(pressing(key), buttons[i].RESULT)
+                            << where << " U+" << static_cast<unsigned long>(key);
+                } else {
+                    EXPECT_NE(pressing(buttons[i].MNEMONIC), buttons[i].RESULT) << where;
                 }
+                if (buttons[i].RESULT == wording.WORDS.ESCAPE)
+                    number.append("/Esc");
+                EXPECT_EQ(named, number) << where;
+                EXPECT_EQ(pressing(static_cast<char32_t>('1' + i)), buttons[i].RESULT) << where;
             }
             EXPECT_EQ(hint, "") << where;
         }

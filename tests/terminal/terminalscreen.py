@@ -116,7 +116,7 @@ def joined(text):
 def wrapped(text, columns):
     """Each line filled with whole words up to `columns`, broken at spaces;
     words joined by no-break spaces broken only where together they are
-    wider than a line."""
+    wider than a line; spaces at the end kept as far as the line has room."""
     lines = []
     for paragraph in text.split("\n"):
         line = ""
@@ -129,15 +129,23 @@ def wrapped(text, columns):
                     line = word
                 else:
                     line += gap + word
-        lines.append(line + paragraph[len(paragraph.rstrip(" ")):])
+        # Spaces at the end, where the cursor waits, as far as the line has room.
+        room = max(columns - width(line), 0)
+        lines.append(line + paragraph[len(paragraph.rstrip(" ")):][:room])
     return "\n".join(lines).replace(NO_BREAK, " ")
 
 
 def hint(entry, language):
-    """The keys that press a box's buttons, as its hint names them."""
+    """The keys that press a box's buttons, as its hint names them: a letter
+    that an earlier button of the box marks too (Croatian Abort and Retry
+    both mark P) is that button's, and the later one goes by its number."""
     escape = ESCAPES.get(entry.style & 0x0F)
-    keys = [f"{language.hint_letter(b)}/{n}" + ("/Esc" if b == escape else "")
-            for n, b in enumerate(entry.buttons, 1)]
+    keys, letters = [], set()
+    for number, button in enumerate(entry.buttons, 1):
+        letter = language.letter(button).lower()
+        keys.append(("" if letter in letters else f"{language.hint_letter(button)}/")
+                    + str(number) + ("/Esc" if button == escape else ""))
+        letters.add(letter)
     return f"({language.keys}: Enter, {', '.join(keys)})"
 
 

@@ -45,7 +45,9 @@ class LINEWRAP {
         while (at < LINE.size()) {
             const std::size_t wordstart = LINE.find_first_not_of(' ', at);
             if (wordstart == std::string_view::npos) {
-                out.append(LINE.substr(at)); // spaces at the end: where the cursor waits
+                // Spaces at the end, where the cursor waits: as many as the
+                // line has room for, or the terminal would wrap them.
+                out.append(std::min(LINE.size() - at, width - std::min(used, width)), ' ');
                 return;
             }
             const std::size_t wordend = std::min(LINE.find(' ', wordstart), LINE.size());

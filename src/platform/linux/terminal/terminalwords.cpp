@@ -42,8 +42,18 @@ TERMINALWORDING TERMINALWORDINGOF(const BOXWORDS &SPOKEN, std::uint32_t UTYPE) {
     std::string &hint = wording.HINT;
     hint.append("(").append(words.KEYS).append(": Enter");
     for (std::size_t i = 0; i < words.BUTTONS.size(); ++i) {
-        hint += ", " + HINTLETTER(words.BUTTONS[i].MARKED) + "/" + std::to_string(i + 1);
-        if (words.BUTTONS[i].RESULT == words.ESCAPE)
+        const BUTTONWORDING &button = words.BUTTONS[i];
+        hint += ", ";
+        // Windows' own letters may repeat on a box (Croatian Abort and Retry
+        // both mark P): the letter presses the first of them, and the others
+        // go by their numbers alone.
+        bool repeated = false;
+        for (std::size_t before = 0; before < i; ++before)
+            repeated = repeated || words.BUTTONS[before].MNEMONIC == button.MNEMONIC;
+        if (!repeated)
+            hint += HINTLETTER(button.MARKED) + "/";
+        hint += std::to_string(i + 1);
+        if (button.RESULT == words.ESCAPE)
             hint += "/Esc";
     }
     hint += ")";
