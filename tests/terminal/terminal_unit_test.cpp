@@ -439,20 +439,21 @@ TEST(TerminalWords, TheIconsSignAndWord) {
 TEST(TerminalWords, TheButtonThatAKeyPresses) {
     struct CASE {
         std::uint32_t UTYPE;
-        std::string_view LANGUAGE;
+        std::string LANGUAGE;
         KEY PRESSED;
         std::int32_t RESULT; // 0: none
     };
     const auto key = [](char32_t C) { return KEY{KEYKIND::CHARACTER, C}; };
     std::vector<CASE> cases;
     for (const BOXWORDS &words : LANGUAGES()) {
-        cases.push_back({MB_YESNO, words.TAG, key('2'), IDNO});
-        cases.push_back({MB_YESNO, words.TAG, key('3'), 0});
-        cases.push_back({MB_YESNO, words.TAG, KEY{KEYKIND::OTHER}, 0});
-        cases.push_back({MB_ABORTRETRYIGNORE, words.TAG, key('3'), IDIGNORE});
-        cases.push_back({MB_OKCANCEL, words.TAG, KEY{KEYKIND::ENTER}, IDOK});
-        cases.push_back({MB_OKCANCEL, words.TAG, KEY{KEYKIND::ESCAPE}, IDCANCEL});
-        cases.push_back({MB_ABORTRETRYIGNORE, words.TAG, KEY{KEYKIND::ESCAPE}, 0});
+        const std::string tag(words.TAG);
+        cases.push_back({MB_YESNO, tag, key('2'), IDNO});
+        cases.push_back({MB_YESNO, tag, key('3'), 0});
+        cases.push_back({MB_YESNO, tag, KEY{KEYKIND::OTHER}, 0});
+        cases.push_back({MB_ABORTRETRYIGNORE, tag, key('3'), IDIGNORE});
+        cases.push_back({MB_OKCANCEL, tag, KEY{KEYKIND::ENTER}, IDOK});
+        cases.push_back({MB_OKCANCEL, tag, KEY{KEYKIND::ESCAPE}, IDCANCEL});
+        cases.push_back({MB_ABORTRETRYIGNORE, tag, KEY{KEYKIND::ESCAPE}, 0});
     }
     for (const KEYROW &row : KEYTABLE(KEY_TABLE)) {
         KEY pressed{KEYKIND::CHARACTER};
