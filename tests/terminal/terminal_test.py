@@ -1,220 +1,64 @@
 #!/usr/bin/python3
 """The Linux program in a real pseudo-terminal, answered with real keys: the
-boxes' layout and words, the keys that press buttons and those that press
-nothing, the terminal's mode through stops and signals, and what the boxes
-give where they cannot be shown."""
+boxes' layout, the keys that press buttons and those that press nothing, the
+terminal's mode through stops and signals, and what the boxes give where
+they cannot be shown. In English; every other language is
+terminal_languages_test.py's.
+
+    terminal_test.py PROGRAM WORDS_FOLDER"""
 import contextlib
-import fcntl
 import os
-import pty
 import re
-import resource
-import select
 import signal
 import subprocess
 import sys
 import tempfile
 import termios
-import unicodedata
 import unittest
 
 import conversation_table as ct
-import locales
-from screen import Screen
+from terminalscreen import (PLACES, SIGNS, TABLE, TIMEOUT, Terminal, english, hint,
+                            no_core_files, prompt, take_arguments, width)
 
-PROGRAM = os.environ.get("BOLTOMOZG", "build/linux/boltomozg")
-TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "conversation.tsv")
 RES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res")
 # Each manual's page and the heading of its part on the terminal's boxes.
 MANUALS = (("boltomozg.6", ".SS Terminal boxes"), ("ru/boltomozg.6", ".SS Окна в терминале"))
-TIMEOUT = 20
-CAPTION = ct.PROGRAM_NAME
-RAW = termios.ICANON | termios.ECHO
-CYRILLIC_O = "\u041e"  # looks like the Latin O, is the Russian ОК's letter
-
-# What each button set shows in each language: its labels, left to right,
-# and the hint with the keys that press them.
-BUTTONS = {
-    ("en", 0x0): (["OK"], "(keys: Enter, O/1/Esc)"),
-    ("en", 0x1): (["OK", "Cancel"], "(keys: Enter, O/1, C/2/Esc)"),
-    ("en", 0x2): (["Abort", "Retry", "Ignore"], "(keys: Enter, A/1, R/2, I/3)"),
-    ("en", 0x4): (["Yes", "No"], "(keys: Enter, Y/1, N/2)"),
-    ("ru", 0x0): ([f"{CYRILLIC_O}К"], f"(клавиши: Enter, {CYRILLIC_O}/1/Esc)"),
-    ("ru", 0x1): ([f"{CYRILLIC_O}К", "Отмена"], f"(клавиши: Enter, {CYRILLIC_O}/1, Т/2/Esc)"),
-    ("ru", 0x2): (["Отменить", "Повтор", "Пропустить"], "(клавиши: Enter, О/1, В/2, П/3)"),
-    ("ru", 0x4): (["Да", "Нет"], "(клавиши: Enter, Д/1, Н/2)"),
-}
-ICONS = {
-    ("en", 0x10): "(X) Error", ("en", 0x20): "(?) Question",
-    ("en", 0x30): "(!) Warning", ("en", 0x40): "(i) Information",
-    ("ru", 0x10): "(X) Ошибка", ("ru", 0x20): "(?) Вопрос",
-    ("ru", 0x30): "(!) Внимание", ("ru", 0x40): "(i) Сведения",
-}
-LOCALES = {"en": "C.UTF-8", "ru": "ru_RU.UTF-8"}
-
-
-def label(button, language):
-    """The label of a button that the table names in English."""
-    for button_set in (0x0, 0x1, 0x2, 0x4):
-        english = BUTTONS[("en", button_set)][0]
-        if button in english:
-            return BUTTONS[(language, button_set)][0][english.index(button)]
-    raise KeyError(button)
-
-
-def letter(entry, button, language):
-    """The letter key of a button of a box, as the hint names it."""
-    letters = re.findall(r"(\w)/\d", BUTTONS[(language, entry.style & 0x0F)][1])
-    return letters[entry.buttons.index(button)].lower()
-
-
-def width(text):
-    """Columns on a terminal: wide characters take two, combining marks none."""
-    return sum(0 if unicodedata.combining(c) else
-               2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
-
-
-def wrapped(text, columns):
-    """Each line filled with whole words up to `columns`, broken at spaces."""
-    lines = []
-    for paragraph in text.split("\n"):
-        line = ""
-        for spaces, word in re.findall(r"( *)([^ ]+)", paragraph):
-            if line and width(line + spaces + word) > columns:
-                lines.append(line)
-                line = word
-            else:
-                line += spaces + word
-        lines.append(line + paragraph[len(paragraph.rstrip(" ")):])
-    return "\n".join(lines)
-
-
-def prompt(entry, language="en", columns=80, caption=CAPTION):
-    """A box of the table as the terminal must show it, up to the cursor."""
-    labels, hint = BUTTONS[(language, entry.style & 0x0F)]
-    buttons = "  ".join([f"[{labels[0]}]"] + labels[1:])
-    text = (f"=== {caption} ===\n{ICONS[(language, entry.style & 0xF0)]}\n{entry.text}\n"
-            f"{buttons}   {hint} ")
-    return "\r\n" + wrapped(text, columns).replace("\n", "\r\n")
-
-
-def transliterated(text, codeset, encoding):
-    """Text as glibc's iconv writes it in a charset without Cyrillic, read
-    back: Russian in Latin letters."""
-    done = subprocess.run(["iconv", "-f", "UTF-8", "-t", f"{codeset}//TRANSLIT"],
-                          input=text.encode(), capture_output=True, env={"LC_ALL": "C"},
-                          check=True)
-    return done.stdout.decode(encoding)
-
-
-def no_core_files():
-    """Signals that dump core leave no core file behind (a limit of one byte:
-    smaller than any core, and no core at all for a core_pattern pipe)."""
-    _, hard = resource.getrlimit(resource.RLIMIT_CORE)
-    soft = 1 if hard == resource.RLIM_INFINITY or hard >= 1 else 0
-    resource.setrlimit(resource.RLIMIT_CORE, (soft, hard))
-
-
-class Terminal(Screen):
-    """The program started on a fresh pseudo-terminal of `columns` (none:
-    a terminal that does not know its size), in its own process group under
-    this process, as a job control shell starts it; `controlling`: in a
-    session of its own whose controlling terminal this is. `typed`: keys
-    typed before it starts."""
-
-    def __init__(self, *args, columns=80, env=None, encoding="utf-8", stdout=None,
-                 controlling=False, preexec_fn=None, typed=""):
-        self.encoding = encoding
-        self.master, self.slave = pty.openpty()
-        if columns:
-            self.set_size(columns)
-        # Read before the program starts: once it runs, the mode may be raw.
-        self.mode_before = termios.tcgetattr(self.slave)
-        self.press(typed)
-        # No display: the program must use the terminal. English unless told.
-        environment = {k: v for k, v in os.environ.items()
-                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG",
-                                    "LANGUAGE", "COLUMNS") and not k.startswith("LC_")}
-        environment["LANG"] = "C.UTF-8"
-        # Under AddressSanitizer too, a fatal signal ends the process as such.
-        environment["ASAN_OPTIONS"] = ":".join(
-            filter(None, [os.environ.get("ASAN_OPTIONS"),
-                          "handle_segv=0:handle_sigbus=0:handle_sigfpe=0"]))
-        environment.update(env or {})
-
-        def start():
-            if controlling:
-                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-            if preexec_fn:
-                preexec_fn()
-
-        self.process = subprocess.Popen(
-            [PROGRAM, *args], stdin=self.slave, stdout=self.slave if stdout is None else stdout,
-            stderr=self.slave, env=environment, preexec_fn=start,
-            start_new_session=controlling, process_group=None if controlling else 0)
-
-    def mode(self):
-        return termios.tcgetattr(self.slave)
-
-    def ended(self):
-        """The exit code, once the program has ended, and what it left on the
-        terminal (all of it is there once it has ended)."""
-        code = self.process.wait(TIMEOUT)
-        while select.select([self.master], [], [], 0)[0]:
-            self.output += self.read_text()
-        return code
-
-    def raw(self):
-        return self.mode()[3] & RAW == 0
-
-    def wait(self):
-        """The exit code; the terminal's mode at the end is kept in final_mode."""
-        try:
-            return self.process.wait(TIMEOUT)
-        finally:
-            self.final_mode = termios.tcgetattr(self.slave)
-            self.close()
-
-    def close(self):
-        """Ends the program if it still runs; closes the terminal."""
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        for fd in (self.master, self.slave):
-            try:
-                os.close(fd)
-            except OSError:
-                pass  # closed already
 
 
 class TerminalBoxes(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.table = ct.load(TABLE)
-        # The Russian locales, and a Latin one, as a system with them has them.
-        cls.locales = locales.Locales(locales.RUSSIAN + [("de_DE", "de_DE", "ISO-8859-1")])
+        cls.en = english()
+        # The first box's hint, its start and its last word.
+        cls.hint = f"({cls.en.keys}: "
+        cls.end = hint(cls.table["B01"], cls.en).split()[-1] + " "
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.locales.close()
-
-    def terminal(self, *args, env=None, **options):
-        """A Terminal with the test's locales, closed after the test whatever
-        happens."""
-        t = Terminal(*args, env={**self.locales.env, **(env or {})}, **options)
+    def terminal(self, *args, **options):
+        """A Terminal closed after the test whatever happens."""
+        t = Terminal(*args, **options)
         self.addCleanup(t.close)
         return t
 
-    def converse(self, t, steps, language="en", start="B01", columns=80):
+    def key(self, button, upper=False):
+        """The English letter of a button, as typed."""
+        letter = self.en.letter(button)
+        return letter.upper() if upper else letter.lower()
+
+    def echo(self, button):
+        """The answer as the box says it."""
+        return f"-> {self.en.label(button)}\r\n"
+
+    def converse(self, t, steps, start="B01"):
         """Answers the boxes from `start` on with (key, button) steps: each
-        box must look exactly as the table and the language say, and the key
-        must press the button."""
+        box must look exactly as the table says, and the key must press the
+        button."""
         name = start
         for key, button in steps:
             entry = self.table[name]
-            t.expect(prompt(entry, language, columns))
+            t.expect(prompt(entry))
             t.press(key)
-            t.expect(f"-> {label(button, language)}\r\n")
+            t.expect(self.echo(button))
             name = entry.next[button]
         return name
 
@@ -224,11 +68,11 @@ class TerminalBoxes(unittest.TestCase):
             ("\r", "Yes"),         # Enter: the first button
             ("\x1bOM", "OK"),      # Enter on the keypad
             ("\x1b", "Cancel"),    # Esc on OK/Cancel
-            ("N", "No"),           # a letter in upper case
+            (self.key("No", upper=True), "No"),  # a letter in upper case
             ("\x1b", "OK"),        # Esc on OK
             ("1", "OK"),           # a button's number
-            ("\x1ba", "Abort"),    # Alt and a letter
-            ("o", "OK"),
+            ("\x1b" + self.key("Abort"), "Abort"),  # Alt and a letter
+            (self.key("OK"), "OK"),
             ("\n", "OK"),
             ("2", "No"),
             ("\r", "OK"),
@@ -236,44 +80,6 @@ class TerminalBoxes(unittest.TestCase):
         self.assertEqual(end, ct.END)
         self.assertEqual(t.wait(), 0)
         self.assertEqual(t.final_mode, t.mode_before)
-
-    def test_russian_labels_and_keys_in_both_alphabets(self):
-        t = self.terminal(env={"LANG": LOCALES["ru"]})
-        conversations = [
-            [("н", "No"),             # Нет's letter
-             ("в", "Retry"),          # Повтор's letter, as the Windows box marks it
-             ("y", "Yes"),            # the English initial
-             ("o", "OK"),             # the English initial of OK
-             ("c", "Cancel"),         # Cancel's initial for Отмена
-             ("Д", "Yes"),            # upper case
-             ("a", "Abort")],
-            [("2", "No"), ("п", "Ignore"), ("\r", "OK")],
-            [("Н", "No"), (CYRILLIC_O, "Abort"), ("1", "OK")],
-            [("\r", "Yes"), ("\x1b", "OK"), ("т", "Cancel")],
-            [("\r", "Yes"), (CYRILLIC_O.lower(), "OK"), ("Т", "Cancel")],
-        ]
-        for steps in conversations:
-            with self.subTest(steps=steps):
-                t = self.terminal(env={"LANG": LOCALES["ru"]})
-                self.converse(t, steps, "ru")
-
-    def test_the_language_is_the_locale_of_messages(self):
-        cases = [
-            ({"LANG": "ru_RU.UTF-8"}, "ru"),
-            ({"LANG": "ru", "LC_CTYPE": "C.UTF-8"}, "ru"),
-            ({"LANG": "ru_UA.UTF-8@euro", "LC_CTYPE": "C.UTF-8"}, "ru"),
-            ({"LANG": "C.UTF-8", "LC_MESSAGES": "ru_RU.UTF-8"}, "ru"),
-            ({"LC_ALL": "C.UTF-8", "LC_MESSAGES": "ru_RU.UTF-8"}, "en"),
-            ({"LC_ALL": "", "LC_MESSAGES": "ru_RU.UTF-8"}, "ru"),
-            ({"LANG": "ru_RU.UTF-8", "LC_MESSAGES": "C"}, "en"),
-            ({"LANG": "ru_RU.UTF-8", "LC_MESSAGES": "POSIX"}, "en"),
-            ({"LANG": "rue_UA.UTF-8", "LC_CTYPE": "C.UTF-8"}, "en"),
-            ({"LANG": "de_DE.UTF-8", "LC_CTYPE": "C.UTF-8"}, "en"),
-        ]
-        for env, language in cases:
-            with self.subTest(env=env):
-                t = self.terminal(env=env)
-                t.expect(prompt(self.table["B01"], language))
 
     def test_keys_that_press_nothing(self):
         # On Abort/Retry/Ignore, where Esc presses nothing and a stray 1, 2,
@@ -314,7 +120,8 @@ class TerminalBoxes(unittest.TestCase):
             ("\x1b[O", 0, "focus out"),
         ]
         t = self.terminal()
-        ari = self.converse(t, [("n", "No")])
+        ari = self.converse(t, [(self.key("No"), "No")])
+        self.assertNotIn("x", [self.key(b) for b in self.table[ari].buttons])
         box = prompt(self.table[ari])
         t.expect(box)
         for sequence, bells, what in keys:
@@ -326,29 +133,8 @@ class TerminalBoxes(unittest.TestCase):
         self.assertEqual(t.expect("\a"), "")
         t.press("\x0c")
         self.assertEqual(t.expect(box), "")
-        t.press("i")
-        self.assertEqual(t.expect("-> Ignore\r\n"), "")
-
-    def test_words_wrapped_at_40_and_80_columns(self):
-        # The longest conversation, the window 40 and 80 columns wide by
-        # turns: each box is wrapped to the width of the moment it is shown.
-        conversation = ct.longest(self.table)
-        for language, widths in (("en", (40, 80)), ("ru", (80, 40))):
-            with self.subTest(language=language):
-                t = self.terminal(columns=widths[0], env={"LANG": LOCALES[language]})
-                for number, (name, button) in enumerate(conversation):
-                    columns = widths[number % 2]
-                    entry = self.table[name]
-                    box = prompt(entry, language, columns)
-                    t.expect(box)
-                    # The layout expected: no line too wide, the words those
-                    # of the box on one line, none broken.
-                    widest = max(box.split("\r\n"), key=width)
-                    self.assertLessEqual(width(widest), columns, widest)
-                    self.assertEqual(box.split(), prompt(entry, language, 10**6).split())
-                    t.set_size(widths[(number + 1) % 2])
-                    t.press("\r" if entry.remark else letter(entry, button, language))
-                self.assertEqual(t.wait(), 0)
+        t.press(self.key("Ignore"))
+        self.assertEqual(t.expect(self.echo("Ignore")), "")
 
     def test_the_width_when_the_terminal_does_not_know_it(self):
         cases = [(None, None, 80), (None, "30", 30), (35, "30", 35), (None, "wide", 80),
@@ -358,74 +144,20 @@ class TerminalBoxes(unittest.TestCase):
                 t = self.terminal(columns=columns, env={"COLUMNS": variable} if variable else {})
                 t.expect(prompt(self.table["B01"], columns=expected))
 
-    def test_8_bit_charsets(self):
-        # The bytes are read back in the charset of the locale the system
-        # has; what it lacks is transliterated (KOI8-R has no …), what it
-        # has is kept.
-        ari = self.table["B02"]
-        cases = [
-            ({"LANG": "ru_RU.KOI8-R"}, "koi8_r", "И всё-таки..."),
-            ({"LANG": "ru_RU.koi8r"}, "koi8_r", "И всё-таки..."),
-            ({"LANG": "ru_RU.CP1251"}, "cp1251", "И всё-таки…"),
-            ({"LANG": "ru_RU.UTF-8", "LC_CTYPE": "ru_RU.CP1251"}, "cp1251", "И всё-таки…"),
-            ({"LANG": "ru_RU"}, "iso8859_5", "И всё-таки..."),
-            ({"LC_ALL": "ru_RU.ISO-8859-5"}, "iso8859_5", "И всё-таки..."),
-            ({"LANG": "ru_RU.utf8"}, "utf-8", "И всё-таки…"),
-        ]
-        for env, encoding, text in cases:
-            with self.subTest(env=env):
-                t = self.terminal(env=env, encoding=encoding)
-                t.expect(prompt(self.table["B01"], "ru"))
-                t.press("н")                 # typed in the charset too
-                t.expect("-> Нет\r\n")
-                t.expect(prompt(ct.Entry(ari.name, ari.style, text, ari.next), "ru"))
-                t.press("п")
-                t.expect("-> Пропустить\r\n")
-
-    def test_a_charset_without_russian_letters(self):
-        # The C locale's ASCII, a locale that the system lacks (the C locale
-        # then, whatever its name says) and a Latin one: the conversation in Latin letters, the
-        # box's words in English, whose letters can be typed, and one line
-        # that says so.
-        notice = ("boltomozg: the terminal's charset {} has no Russian letters: the "
-                  "conversation is shown in Latin letters\r\n")
-        cases = [
-            ({"LANG": "C"}, "ANSI_X3.4-1968", "ascii"),
-            ({"LANG": "ru_RU.UTF-8", "LC_ALL": "POSIX"}, "ANSI_X3.4-1968", "ascii"),
-            ({"LANG": "ru_XX.KOI8-R"}, "ANSI_X3.4-1968", "ascii"),  # Russian, but no system's
-            ({"LANG": "de_DE"}, "ISO-8859-1", "latin_1"),
-        ]
-        for env, codeset, encoding in cases:
-            with self.subTest(env=env):
-                t = self.terminal(env=env, encoding=encoding)
-                caption = transliterated(CAPTION, codeset, encoding)
-                for name, key, button in (("B01", "n", "No"), ("B02", "i", "Ignore")):
-                    entry = self.table[name]
-                    shown = ct.Entry(entry.name, entry.style,
-                                     transliterated(entry.text, codeset, encoding), entry.next)
-                    if name == "B01":
-                        self.assertEqual(t.expect(prompt(shown, caption=caption)).lstrip("\r\n"),
-                                         notice.format(codeset))
-                    else:
-                        self.assertEqual(t.expect(prompt(shown, caption=caption)), "")
-                    t.press(key)
-                    t.expect(f"-> {button}\r\n")
-                self.assertRegex(caption, r"^[ -~]+$")
-
     def test_keys_typed_before_a_box_answer_nothing(self):
         # Typed before the program ran, and a second Enter in the same write
         # as the first: neither answers a box not yet shown.
-        t = self.terminal(typed="y\r")
+        t = self.terminal(typed=self.key("Yes") + "\r")
         t.expect(prompt(self.table["B01"]))
         t.press("\x0c")
         self.assertEqual(t.expect(prompt(self.table["B01"])), "")
         t.press("\r\r")
-        t.expect("-> Yes\r\n")
+        t.expect(self.echo("Yes"))
         t.expect(prompt(self.table["B05"]))
         t.press("\x0c")
         self.assertEqual(t.expect(prompt(self.table["B05"])), "")
         t.press("\r")
-        t.expect("-> OK\r\n")
+        t.expect(self.echo("OK"))
 
     def test_stop_and_continue(self):
         # SIGTSTP, as Ctrl+Z makes it, then SIGCONT, as fg sends it.
@@ -437,14 +169,14 @@ class TerminalBoxes(unittest.TestCase):
         _, status = os.waitpid(t.process.pid, os.WUNTRACED)
         self.assertTrue(os.WIFSTOPPED(status) and os.WSTOPSIG(status) == signal.SIGTSTP, status)
         self.assertEqual(t.mode(), t.mode_before, "the terminal is put back before the stop")
-        t.press("y\r")                       # typed while stopped: no box's answer
+        t.press(self.key("Yes") + "\r")      # typed while stopped: no box's answer
         t.process.send_signal(signal.SIGCONT)
         t.expect(box)
         self.assertTrue(t.raw(), "raw keys again after the stop")
         t.press("\x0c")
         self.assertEqual(t.expect(box), "", "what was typed while stopped pressed nothing")
-        t.press("n")
-        t.expect("-> No\r\n")
+        t.press(self.key("No"))
+        t.expect(self.echo("No"))
         t.expect(prompt(self.table["B02"]))
         # Stopped again in the next box, and continued twice.
         t.process.send_signal(signal.SIGTSTP)
@@ -498,11 +230,11 @@ class TerminalBoxes(unittest.TestCase):
         for columns in (80, 40, 33, 30, 24):
             with self.subTest(columns=columns):
                 t = self.terminal(columns=columns)
-                box = t.expect("N/2) ") + "N/2) "
-                t.press("y")
-                before = t.expect("-> Yes\r\n")
+                box = t.expect(self.end) + self.end
+                t.press(self.key("Yes"))
+                before = t.expect(self.echo("Yes"))
                 last = box.split("\r\n")[-1]
-                fits = width(last) + width("-> Yes") <= columns
+                fits = width(last) + width(self.echo("Yes").rstrip()) <= columns
                 self.assertEqual(before, "" if fits else "\r\n", last)
                 for line in t.output.split("\r\n"):
                     self.assertLessEqual(width(line), columns, line)
@@ -513,7 +245,7 @@ class TerminalBoxes(unittest.TestCase):
         for key, ends in (("\x03", signal.SIGINT), ("\x1c", signal.SIGQUIT)):
             with self.subTest(signal=ends.name):
                 t = self.terminal(controlling=True)
-                t.expect("N/2) ")
+                t.expect(self.end)
                 t.press(key)
                 self.assertEqual(t.expect("\r\n"), "", "the line after the hint")
                 self.assertEqual(t.wait(), -ends)
@@ -529,7 +261,7 @@ class TerminalBoxes(unittest.TestCase):
         for number in fatal:
             with self.subTest(signal=number):
                 t = self.terminal()
-                t.expect("(keys: ")
+                t.expect(self.hint)
                 self.assertTrue(t.raw())
                 os.kill(t.process.pid, number)
                 self.assertEqual(t.wait(), -number)
@@ -538,12 +270,12 @@ class TerminalBoxes(unittest.TestCase):
     def test_a_signal_ignored_at_the_start_stays_ignored(self):
         # As under nohup: SIGHUP changes nothing, the box still takes keys.
         t = self.terminal(preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
-        t.expect("(keys: ")
+        t.expect(self.hint)
         t.process.send_signal(signal.SIGHUP)
         t.press("\x0c")
-        t.expect("(keys: ")
-        t.press("n")
-        t.expect("-> No\r\n")
+        t.expect(self.hint)
+        t.press(self.key("No"))
+        t.expect(self.echo("No"))
 
     def test_output_into_a_pipe_that_closes(self):
         # boltomozg | head -c 20: the next box's write ends the process with
@@ -597,7 +329,7 @@ class TerminalBoxes(unittest.TestCase):
                         stdout = held.enter_context(open(path, "wb"))
                     t = self.terminal(controlling=True, stdout=stdout)
                     stdout.close()
-                    self.converse(t, [("y", "Yes"), ("\r", "OK")])
+                    self.converse(t, [(self.key("Yes"), "Yes"), ("\r", "OK")])
                     t.press("\x03")
                     self.assertEqual(t.ended(), -signal.SIGINT)
                     self.assertNotIn("boltomozg:", t.output)
@@ -631,29 +363,29 @@ class TerminalBoxes(unittest.TestCase):
 
     def test_the_about_box(self):
         t = self.terminal("/?")
-        t.expect("\r\n=== О программе ===\r\n(i) Information\r\nБолтомозг\r\nВерсия 2.6.x64\r\n"
-                 "\r\n")
-        t.expect("[OK]   (keys: Enter, O/1/Esc) ")
+        about = ct.Entry("about", 0x40, "", {"OK": ct.END})
+        t.expect(f"\r\n=== О программе ===\r\n{SIGNS[0x40]} {self.en.icon(0x40)}\r\nБолтомозг\r\n"
+                 "Версия 2.6.x64\r\n\r\n")
+        t.expect(f"[{self.en.label('OK')}]   {hint(about, self.en)} ")
         t.press("\r")
         self.assertEqual(t.wait(), 0)
         self.assertNotIn("Здравствуйте", t.output)
 
     def test_end_of_input_ends_the_program_normally(self):
         t = self.terminal()
-        t.expect("[Yes]  No")
+        t.expect(f"[{self.en.label('Yes')}]  {self.en.label('No')}")
         t.press("\x04")                      # Ctrl+D
         self.assertEqual(t.wait(), 0)
         self.assertNotIn("-> ", t.output)
 
     def test_without_a_terminal_no_box_is_shown(self):
-        done = subprocess.run([PROGRAM], stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=TIMEOUT)
+        done = subprocess.run([PLACES["program"]], stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=TIMEOUT)
         self.assertEqual(done.returncode, 0)
         self.assertEqual(done.stdout, b"")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 1:
-        PROGRAM = sys.argv.pop(1)
+    take_arguments(sys.argv)
     no_core_files()
     unittest.main()

@@ -1,5 +1,5 @@
 // The terminal box's parts that need no terminal: widths and wrapping, keys
-// read from bytes, the locale's words and charset.
+// read from bytes in each charset, text in a charset, the words of the boxes.
 #include "key_table.h"
 #include "messagebox.h"
 #include "terminalkeys.h"
@@ -37,12 +37,22 @@ TEST(TerminalText, WrapsAtSpacesAndNeverInsideAWord) {
         {"a   b", 4, "a\nb"},                        // spaces at a break left out
         {"a   b", 5, "a   b"},
         {"  a b", 3, "  a\nb"}, // spaces before the first word kept
-        {"a b ", 3, "a b "},    // and after the last, where the cursor waits
+        {"a b ", 4, "a b "},    // and after the last, where the cursor waits,
+        {"a b  ", 3, "a b"},    // as far as the line has room
         {"a b\nc d", 1, "a\nb\nc\nd"},
         {"a\n\nb", 10, "a\n\nb"},
         {"", 10, ""},
-        {"[Отменить]  Повтор  Пропустить   (клавиши: Enter, О/1, В/2, П/3) ", 40,
-         "[Отменить]  Повтор  Пропустить\n(клавиши: Enter, О/1, В/2, П/3) "},
+        // No-break spaces: written as spaces, broken at only where the
+        // words they join are wider than a line.
+        {"a\u00A0b", 10, "a b"},
+        {"a\u00A0b c", 3, "a b\nc"},
+        {"ab  cd   (e:\u00A0f,\u00A0g/1) ", 12, "ab  cd\n(e: f, g/1) "},
+        {"ab  cd   (e:\u00A0f,\u00A0g/1) ", 21, "ab  cd   (e: f, g/1) "},
+        {"(e:\u00A0f,\u00A0g/1)", 6, "(e: f,\ng/1)"},
+        {"x\u00A0\u00A0y", 4, "x  y"},
+        {"漢字\u00A0漢字 x", 9, "漢字 漢字\nx"}, // by columns, not characters
+        {"x 漢字\u00A0漢字", 9, "x\n漢字 漢字"},
+        {"x 漢字\u00A0漢字", 8, "x 漢字\n漢字"},
     };
     for (const WRAPCASE &c : cases)
         EXPECT_EQ(WRAPPED(c.TEXT, c.WIDTH), c.EXPECTED) << c.TEXT << " at " << c.WIDTH;
@@ -116,9 +126,9 @@ std::string CHAR(char32_t C) {
     return "U+" + std::to_string(static_cast<unsigned long>(C));
 }
 
-// The keys read from SCRIPT up to the end of input.
-std::vector<std::string> KEYSOF(const std::vector<int> &SCRIPT,
-                                const EIGHTBITCHARACTERS *EIGHTBIT = nullptr) {
+// The keys read from SCRIPT up to the end of input, in the charset that
+// DECODE reads (UTF-8 where none).
+std::vector<std::string> KEYSOF(const std::vector<int> &SCRIPT, const CHARSETDECODER &DECODE = {}) {
     std::size_t at = 0;
     KEYREADER reader(
         [&](int MILLISECONDS) {
@@ -133,7 +143,7 @@ std::vector<std::string> KEYSOF(const std::vector<int> &SCRIPT,
             }
             return BYTEEND;
         },
-        EIGHTBIT);
+        DECODE);
     std::vector<std::string> keys;
     for (int i = 0; i < 100; ++i) {
         keys.push_back(NAMEOF(reader.NEXT()));
@@ -246,17 +256,49 @@ TEST(TerminalKeys, EveryKeyIsReadWhole) {
     }
 }
 
-TEST(TerminalKeys, EightBitCharsetsAreReadInTheirCharset) {
-    const TERMINALCHARSET koi8("KOI8-R"), cp1251("CP1251");
-    ASSERT_NE(koi8.EIGHTBIT(), nullptr);
-    ASSERT_NE(cp1251.EIGHTBIT(), nullptr);
+// Keys in the terminal's charset, a character of one to four bytes, the
+// bytes after the first each within a moment of the one before.
+TEST(TerminalKeys, CharsetsAreReadInTheirCharset) {
     using KEYS = std::vector<std::string>;
-    EXPECT_EQ(KEYSOF({0xC4, 0xF2, 'a'}, koi8.EIGHTBIT()),
-              (KEYS{CHAR(U'д'), CHAR(U'Р'), CHAR('a'), "end"}));
-    EXPECT_EQ(KEYSOF({0xE4, 0xD0, 0x98}, cp1251.EIGHTBIT()),
-              (KEYS{CHAR(U'д'), CHAR(U'Р'), "other", "end"})); // 0x98: none
-    EXPECT_EQ(TERMINALCHARSET("").EIGHTBIT(), nullptr);
-    EXPECT_EQ(TERMINALCHARSET("EUC-JP").EIGHTBIT(), nullptr); // two bytes a character
+    const std::vector<int> pause = {PAUSE};
+    const std::string a = CHAR('a');
+    struct CASE {
+        const char *CHARSET;
+        std::vector<int> SCRIPT;
+        KEYS EXPECTED;
+    };
+    const CASE cases[] = {
+        {"KOI8-R", {0xC4, 0xF2, 'a'}, {CHAR(U'д'), CHAR(U'Р'), a, "end"}},
+        {"CP1251", {0xE4, 0xD0, 0x98}, {CHAR(U'д'), CHAR(U'Р'), "other", "end"}}, // 0x98: none
+        {"ISO-8859-5", {0xB4, 0xF1}, {CHAR(U'Д'), CHAR(U'ё'), "end"}},
+        {"EUC-JP", {0xA7, 0xA5, 0xB4, 0xC1}, {CHAR(U'Д'), CHAR(U'漢'), "end"}},
+        {"EUC-JP", {0x8E, 0xB1, 0x8F, 0xA2, 0xC3}, {CHAR(U'ｱ'), CHAR(U'¦'), "end"}},
+        {"EUC-KR", {0xAC, 0xA5, 0xC7, 0xD1}, {CHAR(U'Д'), CHAR(U'한'), "end"}},
+        {"GB18030", {0xA7, 0xA5, 0x9D, 0x68}, {CHAR(U'Д'), CHAR(U'漢'), "end"}},
+        {"GB18030", {0x94, 0x39, 0xFC, 0x36, 'a'}, {CHAR(U'😀'), a, "end"}},
+        // Second bytes that are ASCII ones.
+        {"BIG5", {0xA5, 0x5C, 0xBA, 0x7E}, {CHAR(U'功'), CHAR(U'漢'), "end"}},
+        {"SHIFT_JIS", {0x83, 0x5C, 0x84, 0x44, 0xB1}, {CHAR(U'ソ'), CHAR(U'Д'), CHAR(U'ｱ'), "end"}},
+        // Cut short: the next key is what comes after the moment.
+        {"EUC-JP", std::vector<int>{0xA7} + pause + BYTES("a"), {"other", a, "end"}},
+        {"GB18030", std::vector<int>{0x94, 0x39} + pause + BYTES("a"), {"other", a, "end"}},
+        {"GB18030", {0x94, 0x39, 0xFC}, {"other", "end"}},
+        // An ASCII byte that ends no character is a key of its own; a byte
+        // from 0x80 up is the bad character's.
+        {"EUC-KR", {0xAC, 0x1B}, {"other", "Esc", "end"}},
+        {"GB18030", {0xA7, '\r'}, {"other", "Enter", "end"}},
+        {"EUC-JP", {0xA7, 'a'}, {"other", a, "end"}},
+        {"EUC-KR", {0xAC, 0x80, 'a'}, {"other", a, "end"}},
+        {"EUC-KR", {0xFF, 'a'}, {"other", a, "end"}},
+    };
+    for (const CASE &c : cases) {
+        const TERMINALCHARSET charset(c.CHARSET);
+        ASSERT_TRUE(charset.DECODER()) << c.CHARSET;
+        EXPECT_EQ(KEYSOF(c.SCRIPT, charset.DECODER()), c.EXPECTED) << c.CHARSET;
+    }
+    // UTF-8 is read as KEYREADER reads it itself.
+    for (const char *utf8 : {"", "UTF-8", "utf8", "NO-SUCH"})
+        EXPECT_FALSE(TERMINALCHARSET(utf8).DECODER()) << utf8;
 }
 
 TEST(TerminalLocale, LanguageFromTheLocaleName) {
@@ -324,34 +366,72 @@ TEST(TerminalLocale, WhetherACharsetWritesAText) {
     EXPECT_TRUE(ascii.WRITES(""));
 }
 
-const BOXWORDS &EN = WORDSOF("en");
-const BOXWORDS &RU = WORDSOF("ru");
+// The button sets of the style word.
+constexpr std::uint32_t BUTTONSETS[] = {MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNO};
 
-TEST(TerminalWords, LettersFromTheTableOfWords) {
-    struct CASE {
-        std::uint32_t UTYPE;
-        const BOXWORDS *SPOKEN;
-        std::u32string MNEMONICS;
-        std::u32string ENGLISH;
-    };
-    const CASE cases[] = {
-        {MB_ABORTRETRYIGNORE, &RU, U"овп", U"ari"},
-        {MB_OKCANCEL, &RU, U"от", U"oc"}, // a Cyrillic о, then т
-        {MB_YESNO, &RU, U"дн", U"yn"},
-        {MB_OK, &RU, U"о", U"o"},
-        {MB_ABORTRETRYIGNORE, &EN, U"ari", U"ari"},
-        {MB_YESNO, &EN, U"yn", U"yn"},
-    };
-    for (const CASE &c : cases) {
-        std::u32string mnemonics, english;
-        for (const TERMINALBUTTON &button : TERMINALBUTTONS(c.UTYPE, *c.SPOKEN)) {
-            mnemonics += button.MNEMONIC;
-            english += button.ENGLISHMNEMONIC;
+// The hint of every box in every language: its word, then Enter, then a
+// letter and a number for each button, Esc after the one that Esc gives;
+// the letter that it names, in either case, and the number press that
+// button.
+TEST(TerminalWords, EveryKeyThatTheHintNamesPressesItsButton) {
+    for (const BOXWORDS &words : LANGUAGES()) {
+        for (const std::uint32_t set : BUTTONSETS) {
+            const TERMINALWORDING wording = TERMINALWORDINGOF(words, set);
+            const std::vector<BUTTONWORDING> &buttons = wording.WORDS.BUTTONS;
+            const std::string where = std::string(words.TAG) + " " + std::to_string(set);
+            std::string start("(");
+            start.append(words.KEYS).append(": Enter");
+            std::string_view hint = wording.HINT;
+            ASSERT_EQ(hint.substr(0, start.size()), start) << where;
+            ASSERT_EQ(hint.back(), ')') << where;
+            hint = hint.substr(start.size(), hint.size() - start.size() - 1);
+            const auto pressing = [&](char32_t KEYTYPED) {
+                const BUTTONWORDING *pressed =
+                    PRESSEDBY(KEY{KEYKIND::CHARACTER, KEYTYPED}, wording.WORDS);
+                return pressed != nullptr ? pressed->RESULT : 0;
+            };
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                // ", L/1", with "/Esc" after it for the button that Esc
+                // gives; the number alone where the button's letter presses
+                // another button, one before it that marks the same letter.
+                ASSERT_EQ(hint.substr(0, 2), ", ") << where;
+                hint.remove_prefix(2);
+                std::string_view named = hint.substr(0, hint.find(','));
+                hint.remove_prefix(named.size());
+                std::string number = std::to_string(i + 1);
+                if (named.substr(0, number.size()) != number) {
+                    std::size_t at = 0;
+                    const char32_t letter = NEXTCHARACTER(named, at);
+                    ASSERT_EQ(named.substr(at, 1), "/") << where;
+                    named.remove_prefix(at + 1);
+                    for (const char32_t key : {letter, LOWERCASE(letter)})
+                        EXPECT_EQ(pressing(key), buttons[i].RESULT)
+                            << where << " U+" << static_cast<unsigned long>(key);
+                } else {
+                    EXPECT_NE(pressing(buttons[i].MNEMONIC), buttons[i].RESULT) << where;
+                }
+                if (buttons[i].RESULT == wording.WORDS.ESCAPE)
+                    number.append("/Esc");
+                EXPECT_EQ(named, number) << where;
+                EXPECT_EQ(pressing(static_cast<char32_t>('1' + i)), buttons[i].RESULT) << where;
+            }
+            EXPECT_EQ(hint, "") << where;
         }
-        EXPECT_EQ(mnemonics, c.MNEMONICS) << c.UTYPE;
-        EXPECT_EQ(english, c.ENGLISH) << c.UTYPE;
     }
-    EXPECT_TRUE(TERMINALBUTTONS(0x0F, EN).empty());
+}
+
+TEST(TerminalWords, TheIconsSignAndWord) {
+    const std::pair<std::uint32_t, const char *> signs[] = {{MB_ICONSTOP, "(X) "},
+                                                            {MB_ICONQUESTION, "(?) "},
+                                                            {MB_ICONEXCLAMATION, "(!) "},
+                                                            {MB_ICONINFORMATION, "(i) "}};
+    for (const BOXWORDS &words : LANGUAGES()) {
+        EXPECT_EQ(TERMINALWORDINGOF(words, MB_OK).ICON, "") << words.TAG;
+        for (const auto &[icon, sign] : signs)
+            EXPECT_EQ(TERMINALWORDINGOF(words, MB_OK | icon).ICON,
+                      sign + std::string(ICONWORD(words, icon)))
+                << words.TAG << " " << icon;
+    }
 }
 
 // The key table's rows, and the keys that only the terminal has: the
@@ -359,18 +439,22 @@ TEST(TerminalWords, LettersFromTheTableOfWords) {
 TEST(TerminalWords, TheButtonThatAKeyPresses) {
     struct CASE {
         std::uint32_t UTYPE;
-        const BOXWORDS *SPOKEN;
+        std::string LANGUAGE;
         KEY PRESSED;
         std::int32_t RESULT; // 0: none
     };
     const auto key = [](char32_t C) { return KEY{KEYKIND::CHARACTER, C}; };
-    std::vector<CASE> cases = {
-        {MB_YESNO, &EN, key('2'), IDNO},
-        {MB_YESNO, &EN, key('3'), 0},
-        {MB_YESNO, &RU, key('1'), IDYES},
-        {MB_YESNO, &EN, KEY{KEYKIND::OTHER}, 0},
-        {MB_ABORTRETRYIGNORE, &RU, key('3'), IDIGNORE},
-    };
+    std::vector<CASE> cases;
+    for (const BOXWORDS &words : LANGUAGES()) {
+        const std::string tag(words.TAG);
+        cases.push_back({MB_YESNO, tag, key('2'), IDNO});
+        cases.push_back({MB_YESNO, tag, key('3'), 0});
+        cases.push_back({MB_YESNO, tag, KEY{KEYKIND::OTHER}, 0});
+        cases.push_back({MB_ABORTRETRYIGNORE, tag, key('3'), IDIGNORE});
+        cases.push_back({MB_OKCANCEL, tag, KEY{KEYKIND::ENTER}, IDOK});
+        cases.push_back({MB_OKCANCEL, tag, KEY{KEYKIND::ESCAPE}, IDCANCEL});
+        cases.push_back({MB_ABORTRETRYIGNORE, tag, KEY{KEYKIND::ESCAPE}, 0});
+    }
     for (const KEYROW &row : KEYTABLE(KEY_TABLE)) {
         KEY pressed{KEYKIND::CHARACTER};
         if (row.KEY == "Enter") {
@@ -381,26 +465,16 @@ TEST(TerminalWords, TheButtonThatAKeyPresses) {
             std::size_t at = 0;
             pressed.CODE = NEXTCHARACTER(row.KEY, at);
         }
-        cases.push_back({row.BUTTONSET, &WORDSOF(row.LANGUAGE), pressed, row.RESULT});
+        cases.push_back({row.BUTTONSET, row.LANGUAGE, pressed, row.RESULT});
     }
     for (const CASE &c : cases) {
-        const std::vector<TERMINALBUTTON> buttons = TERMINALBUTTONS(c.UTYPE, *c.SPOKEN);
-        const TERMINALBUTTON *pressed = PRESSEDBY(c.PRESSED, buttons, c.UTYPE);
+        const TERMINALWORDING wording = TERMINALWORDINGOF(WORDSOF(c.LANGUAGE), c.UTYPE);
+        const BUTTONWORDING *pressed = PRESSEDBY(c.PRESSED, wording.WORDS);
         EXPECT_EQ(pressed != nullptr ? pressed->RESULT : 0, c.RESULT)
-            << c.UTYPE << " " << c.SPOKEN->TAG << " " << NAMEOF(c.PRESSED) << " "
+            << c.UTYPE << " " << c.LANGUAGE << " " << NAMEOF(c.PRESSED) << " "
             << static_cast<unsigned long>(c.PRESSED.CODE);
     }
-}
-
-TEST(TerminalWords, HintsNameTheKeysAndEscWhereItActs) {
-    EXPECT_EQ(KEYSHINT(TERMINALBUTTONS(MB_OK, EN), MB_OK, EN), "(keys: Enter, O/1/Esc)");
-    EXPECT_EQ(KEYSHINT(TERMINALBUTTONS(MB_OKCANCEL, RU), MB_OKCANCEL, RU),
-              "(клавиши: Enter, О/1, Т/2/Esc)");
-    EXPECT_EQ(KEYSHINT(TERMINALBUTTONS(MB_ABORTRETRYIGNORE, RU), MB_ABORTRETRYIGNORE, RU),
-              "(клавиши: Enter, О/1, В/2, П/3)");
-    EXPECT_EQ(ICONLINE(MB_ICONSTOP, RU), "(X) Ошибка");
-    EXPECT_EQ(ICONLINE(MB_ICONQUESTION, EN), "(?) Question");
-    EXPECT_EQ(ICONLINE(0, EN), "");
+    EXPECT_TRUE(TERMINALWORDINGOF(WORDSOF("en"), 0x0F).WORDS.BUTTONS.empty());
 }
 
 } // namespace

@@ -291,43 +291,54 @@ std::size_t TERMINALWIDTH() {
     return 80;
 }
 
+// TEXT with its spaces made no-break ones: a piece of the box that the
+// wrapping keeps on one line where it fits on one.
+std::string JOINED(std::string_view TEXT) {
+    std::string joined;
+    for (const char c : TEXT)
+        joined += c == ' ' ? std::string_view(NOBREAKSPACE) : std::string_view(&c, 1);
+    return joined;
+}
+
 // The box as the terminal shows it, wrapped to WIDTH, still in UTF-8. Caption
-// before text, as MESSAGEBOX takes them everywhere.
+// before text, as MESSAGEBOX takes them everywhere. The buttons stand in the
+// program's order in every language: a terminal lays out its lines left to
+// right, and shows each of them as it is.
 std::string PROMPT(const std::string &LPCAPTION, // NOLINT(bugprone-easily-swappable-parameters)
-                   const std::string &LPTEXT, std::uint32_t UTYPE,
-                   const std::vector<TERMINALBUTTON> &BUTTONS, const BOXWORDS &SPOKEN,
+                   const std::string &LPTEXT, const TERMINALWORDING &WORDING,
                    const TERMINALCHARSET &CHARSET, std::size_t WIDTH) {
-    std::string box = "=== " + LPCAPTION + " ===\n";
-    if (const std::string icon = ICONLINE(UTYPE, SPOKEN); !icon.empty())
-        box += icon + "\n";
-    box += LPTEXT + "\n";
-    for (std::size_t i = 0; i < BUTTONS.size(); ++i)
-        box.append(i == 0 ? "[" : "  ").append(BUTTONS[i].LABEL).append(i == 0 ? "]" : "");
-    box.append("   ").append(KEYSHINT(BUTTONS, UTYPE, SPOKEN)).append(" ");
-    return std::string("\n").append(WRAPPED(CHARSET.SHOWN(box), WIDTH));
+    const auto shown = [&](std::string_view TEXT) { return CHARSET.SHOWN(TEXT); };
+    std::string box = "\n=== ";
+    box.append(shown(LPCAPTION)).append(" ===\n");
+    if (!WORDING.ICON.empty())
+        box.append(JOINED(shown(WORDING.ICON))).append("\n");
+    box.append(shown(LPTEXT)).append("\n");
+    const std::vector<BUTTONWORDING> &buttons = WORDING.WORDS.BUTTONS;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const std::string label = JOINED(shown(buttons[i].SHOWN));
+        box.append(i == 0 ? "[" : "  ").append(label).append(i == 0 ? "]" : "");
+    }
+    box.append("   ").append(JOINED(shown(WORDING.HINT))).append(" ");
+    return WRAPPED(box, WIDTH);
 }
 
 // The Russian letters, which the conversation is written in.
 constexpr std::string_view RUSSIAN =
     "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя";
 
-// The words of the user's language where the terminal's charset has their
-// letters, English otherwise: a label's letter key has to be typed there.
-// A charset without Cyrillic shows the conversation in Latin letters, as
-// iconv transliterates it; said once, before the first box.
+// The words of the user's language where the terminal's charset has them
+// all, English otherwise: the box's letters have to be typed there, and a
+// box speaks one language. A charset without Cyrillic shows the
+// conversation in Latin letters, as iconv transliterates it; said once,
+// before the first box.
 const BOXWORDS &WORDSWRITTEN(const TERMINALCHARSET &CHARSET, const std::string &NAME) {
     if (!CHARSET.WRITES(RUSSIAN))
         std::fprintf(stderr,
                      "boltomozg: the terminal's charset %s has no Russian letters: the "
                      "conversation is shown in Latin letters\n",
                      NAME.c_str());
-    const BOXWORDS &named = USERWORDS();
-    std::string words(named.KEYS);
-    for (const std::string_view word : named.LABELS)
-        words += word;
-    for (const std::string_view word : named.ICONS)
-        words += word;
-    return CHARSET.WRITES(words) ? named : WORDSOF("en");
+    const BOXWORDS &spoken = USERWORDS();
+    return CHARSET.WRITES(EVERYWORD(spoken)) ? spoken : WORDSOF("en");
 }
 
 // Never silent: a box that cannot be drawn is said once, on standard error.
@@ -354,8 +365,8 @@ std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string 
     static const std::string codeset = TERMINALCODESET();
     static const TERMINALCHARSET charset(codeset);
     static const BOXWORDS &language = WORDSWRITTEN(charset, codeset);
-    const std::vector<TERMINALBUTTON> buttons = TERMINALBUTTONS(UTYPE, language);
-    if (buttons.empty())
+    const TERMINALWORDING wording = TERMINALWORDINGOF(language, UTYPE);
+    if (wording.WORDS.BUTTONS.empty())
         return 0;
     SHOWNON = BOXOUTPUT();
     const auto say = [&](std::string_view TEXT) { return WRITTEN(charset.ENCODED(TEXT)); };
@@ -364,15 +375,14 @@ std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string 
     std::size_t column = 0, drawnwidth = 0;
     const auto draw = [&] {
         drawnwidth = TERMINALWIDTH();
-        const std::string box =
-            PROMPT(LPCAPTION, LPTEXT, UTYPE, buttons, language, charset, drawnwidth);
+        const std::string box = PROMPT(LPCAPTION, LPTEXT, wording, charset, drawnwidth);
         column = TEXTWIDTH(std::string_view(box).substr(box.rfind('\n') + 1));
         if (say(box))
             return true;
         UNWRITABLE();
         return false;
     };
-    KEYREADER reader(TERMINALBYTE, charset.EIGHTBIT());
+    KEYREADER reader(TERMINALBYTE, charset.DECODER());
     RAWKEYS keys;
     if (!keys.ACTIVE())
         return 0;
@@ -402,10 +412,10 @@ std::int32_t TERMINALMESSAGEBOX(const std::string &LPCAPTION, const std::string 
         default:
             break;
         }
-        if (const TERMINALBUTTON *button = PRESSEDBY(key, buttons, UTYPE)) {
+        if (const BUTTONWORDING *button = PRESSEDBY(key, wording.WORDS)) {
             // The answer after the hint where it fits, on a line of its own
             // otherwise: the terminal would break it anywhere.
-            const std::string echo = "-> " + button->LABEL;
+            const std::string echo = "-> " + button->SHOWN;
             const bool fits = column + TEXTWIDTH(charset.SHOWN(echo)) <= drawnwidth;
             say((fits ? "" : "\n") + echo + "\n");
             return button->RESULT;

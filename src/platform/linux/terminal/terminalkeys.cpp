@@ -65,11 +65,7 @@ KEY KEYREADER::SINGLE(int BYTE) {
         return {KEYKIND::OTHER};
     if (BYTE < 0x80)
         return {KEYKIND::CHARACTER, static_cast<char32_t>(BYTE)};
-    if (eightbit != nullptr) {
-        const char32_t character = (*eightbit)[static_cast<std::size_t>(BYTE - 0x80)];
-        return {character != 0 ? KEYKIND::CHARACTER : KEYKIND::OTHER, character};
-    }
-    return UTF8(BYTE);
+    return decode ? DECODEDKEY(BYTE) : UTF8(BYTE);
 }
 
 KEY KEYREADER::UTF8(int LEAD) {
@@ -91,6 +87,34 @@ KEY KEYREADER::UTF8(int LEAD) {
     if (at != bytes.size())
         return {KEYKIND::OTHER}; // an overlong form, a surrogate or beyond U+10FFFF
     return {KEYKIND::CHARACTER, character};
+}
+
+// A character of the terminal's charset, a byte at a time, each within a
+// moment of the one before, until the charset has a whole one.
+KEY KEYREADER::DECODEDKEY(int LEAD) {
+    std::string bytes(1, static_cast<char>(LEAD));
+    for (;;) {
+        const DECODED decoded = decode(bytes);
+        if (decoded.STATE == DECODING::DONE)
+            return {KEYKIND::CHARACTER, decoded.CODE};
+        if (decoded.STATE == DECODING::NONE) {
+            // An ASCII byte that ends no character (Esc, Enter, a letter
+            // after a lone lead byte) is a key of its own. Only so: the
+            // second bytes of Big5 and Shift_JIS may be ASCII ones.
+            const auto last = static_cast<unsigned char>(bytes.back());
+            if (bytes.size() > 1 && last < 0x80)
+                UNREAD(last);
+            return {KEYKIND::OTHER};
+        }
+        if (bytes.size() == CHARACTERBYTES)
+            return {KEYKIND::OTHER};
+        const int byte = BYTE(KEYBYTESWAIT);
+        if (byte < 0) {
+            UNREAD(byte);
+            return {KEYKIND::OTHER};
+        }
+        bytes += static_cast<char>(byte);
+    }
 }
 
 // After Esc [: parameters, intermediates and a final byte, as terminals send

@@ -1,10 +1,11 @@
 // The keys that a terminal sends, each read whole: a character in UTF-8 or in
-// the terminal's 8-bit charset, or an escape sequence, one key however many
+// the terminal's own charset, or an escape sequence, one key however many
 // bytes it takes.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <functional>
+#include <string_view>
 
 enum class KEYKIND {
     CHARACTER,   // a letter, digit or sign: CODE
@@ -35,14 +36,30 @@ using BYTESOURCE = std::function<int(int MILLISECONDS)>;
 // after Esc.
 constexpr int KEYBYTESWAIT = 50;
 
-// The characters of bytes 0x80 to 0xFF in an 8-bit charset; 0 where none.
-using EIGHTBITCHARACTERS = std::array<char32_t, 128>;
+// What a charset makes of the bytes of a character read so far.
+enum class DECODING {
+    DONE, // a whole character: CODE
+    MORE, // the start of one: the next byte is wanted
+    NONE, // no character of the charset
+};
+struct DECODED {
+    DECODING STATE = DECODING::NONE;
+    char32_t CODE = 0;
+};
+
+// The character of the bytes from 0x80 up that a key sends, in the
+// terminal's charset where that is not UTF-8 (terminallocale.h).
+using CHARSETDECODER = std::function<DECODED(std::string_view BYTES)>;
+
+// The most bytes that a character takes in a charset of a terminal (UTF-8,
+// GB18030, EUC-TW: four).
+constexpr std::size_t CHARACTERBYTES = 4;
 
 class KEYREADER {
   public:
-    // EIGHTBIT: the terminal's 8-bit charset, or null where it speaks UTF-8.
-    KEYREADER(BYTESOURCE SOURCE, const EIGHTBITCHARACTERS *EIGHTBIT)
-        : source(std::move(SOURCE)), eightbit(EIGHTBIT) {}
+    // DECODE: the terminal's charset; none where it speaks UTF-8.
+    explicit KEYREADER(BYTESOURCE SOURCE, CHARSETDECODER DECODE = {})
+        : source(std::move(SOURCE)), decode(std::move(DECODE)) {}
 
     // Waits for the next key.
     KEY NEXT();
@@ -54,10 +71,11 @@ class KEYREADER {
     void UNREAD(int BYTE);
     KEY SINGLE(int BYTE);
     KEY UTF8(int LEAD);
+    KEY DECODEDKEY(int LEAD);
     KEY CONTROLSEQUENCE();
     KEY SS3();
 
     BYTESOURCE source;
-    const EIGHTBITCHARACTERS *eightbit;
+    CHARSETDECODER decode;
     int pending = BYTENONE; // a byte read ahead, or the end of input seen ahead
 };

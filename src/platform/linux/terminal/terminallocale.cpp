@@ -77,31 +77,8 @@ TERMINALCHARSET::TERMINALCHARSET(const std::string &NAME)
     to = iconv_open((NAME + "//TRANSLIT").c_str(), "UTF-8");
     from = iconv_open("UTF-8", NAME.c_str());
     exact = iconv_open(NAME.c_str(), "UTF-8");
-    if (to == NOCONVERSION || from == NOCONVERSION || exact == NOCONVERSION) {
+    if (to == NOCONVERSION || from == NOCONVERSION || exact == NOCONVERSION)
         CLOSE();
-        return;
-    }
-    // One byte for each character: the upper half, byte by byte; a byte
-    // that needs another to make a character means a charset of more bytes.
-    eightbit = true;
-    for (std::size_t i = 0; i < upperhalf.size(); ++i) {
-        const char byte = static_cast<char>(0x80 + i);
-        char *in = const_cast<char *>(&byte);
-        std::size_t inleft = 1;
-        char utf8[8];
-        char *out = utf8;
-        std::size_t outleft = sizeof utf8;
-        iconv(from, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(from, &in, &inleft, &out, &outleft) == static_cast<std::size_t>(-1)) {
-            if (errno == EINVAL)
-                eightbit = false;
-            continue;
-        }
-        std::size_t at = 0;
-        const std::string_view character(utf8, static_cast<std::size_t>(out - utf8));
-        if (!character.empty())
-            upperhalf[i] = NEXTCHARACTER(character, at);
-    }
 }
 
 TERMINALCHARSET::~TERMINALCHARSET() {
@@ -141,4 +118,30 @@ bool TERMINALCHARSET::WRITES(std::string_view UTF8) const {
             return false;
     }
     return true;
+}
+
+DECODED TERMINALCHARSET::DECODE(std::string_view BYTES) const {
+    char *in = const_cast<char *>(BYTES.data());
+    std::size_t inleft = BYTES.size();
+    char utf8[4 * CHARACTERBYTES];
+    char *out = utf8;
+    std::size_t outleft = sizeof utf8;
+    iconv(from, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(from, &in, &inleft, &out, &outleft) == static_cast<std::size_t>(-1))
+        return {errno == EINVAL ? DECODING::MORE : DECODING::NONE};
+    const std::string_view text(utf8, static_cast<std::size_t>(out - utf8));
+    if (text.empty())
+        return {DECODING::MORE}; // a shift of the charset's state, no character yet
+    std::size_t at = 0;
+    const char32_t character = NEXTCHARACTER(text, at);
+    // Bytes that make two characters (a letter and a mark) are no one key.
+    if (at != text.size())
+        return {DECODING::NONE};
+    return {DECODING::DONE, character};
+}
+
+CHARSETDECODER TERMINALCHARSET::DECODER() const {
+    if (from == NOCONVERSION)
+        return {};
+    return [this](std::string_view BYTES) { return DECODE(BYTES); };
 }

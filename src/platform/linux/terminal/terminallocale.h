@@ -1,6 +1,5 @@
-// The user's locale: the language of messages as the environment names it,
-// the terminal's charset as the system's locale for it says, and text
-// converted to that charset.
+// The terminal's charset, as the system's locale for it says: text converted
+// to it, and the keys' characters read from it.
 #pragma once
 
 #include "terminalkeys.h"
@@ -31,9 +30,10 @@ class TERMINALCHARSET {
     std::string ENCODED(std::string_view UTF8) const;
     // Whether the charset has every character of UTF8 as it is.
     bool WRITES(std::string_view UTF8) const;
-    // The characters of the charset's upper half where it has one byte per
-    // character; null for UTF-8 and for charsets of more bytes.
-    const EIGHTBITCHARACTERS *EIGHTBIT() const { return eightbit ? &upperhalf : nullptr; }
+    // The character that BYTES make in the charset, or whether they start one.
+    DECODED DECODE(std::string_view BYTES) const;
+    // The keys' decoder (DECODE) for a KEYREADER; none for UTF-8.
+    CHARSETDECODER DECODER() const;
 
   private:
     void CLOSE();
@@ -41,6 +41,4 @@ class TERMINALCHARSET {
     iconv_t to; // iconv_open's failure value where there is no conversion
     iconv_t from;
     iconv_t exact; // to the charset, without transliteration
-    EIGHTBITCHARACTERS upperhalf = {};
-    bool eightbit = false;
 };

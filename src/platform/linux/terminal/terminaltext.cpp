@@ -36,33 +36,70 @@ template <std::size_t N> bool IN(const RANGE (&RANGES)[N], char32_t CHARACTER) {
 }
 
 // One line of text, wrapped, added to OUT.
-void WRAPLINE(std::string_view LINE, std::size_t WIDTH, std::string &OUT) {
-    std::size_t used = 0;
-    bool linestart = true;
-    std::size_t at = 0;
-    while (at < LINE.size()) {
-        const std::size_t wordstart = LINE.find_first_not_of(' ', at);
-        if (wordstart == std::string_view::npos) {
-            OUT.append(LINE.substr(at)); // spaces at the end: where the cursor waits
-            return;
+class LINEWRAP {
+  public:
+    LINEWRAP(std::size_t WIDTH, std::string &OUT) : width(WIDTH), out(OUT) {}
+
+    void LINE(std::string_view LINE) {
+        std::size_t at = 0;
+        while (at < LINE.size()) {
+            const std::size_t wordstart = LINE.find_first_not_of(' ', at);
+            if (wordstart == std::string_view::npos) {
+                // Spaces at the end, where the cursor waits: as many as the
+                // line has room for, or the terminal would wrap them.
+                out.append(std::min(LINE.size() - at, width - std::min(used, width)), ' ');
+                return;
+            }
+            const std::size_t wordend = std::min(LINE.find(' ', wordstart), LINE.size());
+            const std::string_view joined = LINE.substr(wordstart, wordend - wordstart);
+            if (TEXTWIDTH(joined) <= width)
+                WORD(wordstart - at, joined);
+            else
+                APART(wordstart - at, joined);
+            at = wordend;
         }
-        const std::size_t spaces = wordstart - at;
-        const std::size_t wordend = std::min(LINE.find(' ', wordstart), LINE.size());
-        const std::string_view word = LINE.substr(wordstart, wordend - wordstart);
-        const std::size_t width = TEXTWIDTH(word);
-        if (!linestart && used + spaces + width > WIDTH) {
-            OUT += '\n';
+    }
+
+  private:
+    // Words joined by no-break spaces, too wide for a line: each its own.
+    void APART(std::size_t SPACES, std::string_view JOINED) {
+        for (;;) {
+            const std::size_t end = std::min(JOINED.find(NOBREAKSPACE), JOINED.size());
+            WORD(SPACES, JOINED.substr(0, end));
+            if (end == JOINED.size())
+                return;
+            JOINED.remove_prefix(end + NOBREAKSPACE.size());
+            SPACES = 1;
+        }
+    }
+
+    // A word after SPACES, on this line where it fits, else on the next.
+    void WORD(std::size_t SPACES, std::string_view TEXT) {
+        const std::size_t columns = TEXTWIDTH(TEXT);
+        if (!linestart && used + SPACES + columns > width) {
+            out += '\n';
             used = 0;
         } else {
-            OUT.append(spaces, ' ');
-            used += spaces;
+            out.append(SPACES, ' ');
+            used += SPACES;
         }
-        OUT.append(word);
-        used += width;
+        for (std::size_t at = 0; at < TEXT.size();) {
+            const std::size_t glue = std::min(TEXT.find(NOBREAKSPACE, at), TEXT.size());
+            out.append(TEXT.substr(at, glue - at));
+            if (glue == TEXT.size())
+                break;
+            out += ' ';
+            at = glue + NOBREAKSPACE.size();
+        }
+        used += columns;
         linestart = false;
-        at = wordend;
     }
-}
+
+    std::size_t width;
+    std::string &out;
+    std::size_t used = 0;
+    bool linestart = true;
+};
 
 } // namespace
 
@@ -83,8 +120,8 @@ std::string WRAPPED(std::string_view TEXT, std::size_t WIDTH) {
     std::string wrapped;
     for (std::size_t start = 0;;) {
         const std::size_t end = TEXT.find('\n', start);
-        WRAPLINE(TEXT.substr(start, end == std::string_view::npos ? end : end - start), WIDTH,
-                 wrapped);
+        LINEWRAP(WIDTH, wrapped)
+            .LINE(TEXT.substr(start, end == std::string_view::npos ? end : end - start));
         if (end == std::string_view::npos)
             return wrapped;
         wrapped += '\n';

@@ -12,7 +12,13 @@
 std::size_t CHARACTERWIDTH(char32_t CHARACTER);
 std::size_t TEXTWIDTH(std::string_view TEXT);
 
+// U+00A0 in UTF-8: a space that the wrapping breaks at only where it must.
+constexpr std::string_view NOBREAKSPACE = "\xC2\xA0";
+
 // TEXT with each of its lines wrapped to WIDTH columns at spaces, the spaces
-// at a break left out. A word is never broken: one wider than WIDTH stands
-// alone on its line.
+// at a break left out, and those at a line's end that it has no room for. A
+// word is never broken: one wider than WIDTH stands alone on its line. Words
+// joined by no-break spaces stay on one line where they fit on one, and are
+// broken there as at spaces where they do not; a no-break space is written
+// as a space.
 std::string WRAPPED(std::string_view TEXT, std::size_t WIDTH);

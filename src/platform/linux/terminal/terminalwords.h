@@ -7,30 +7,22 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-struct TERMINALBUTTON {
-    std::int32_t RESULT;
-    std::string LABEL; // in the box's language
-    // Its letter key, in lower case: the label's first letter that no button
-    // before it took, as the Qt boxes choose their mnemonics.
-    char32_t MNEMONIC;
-    // The English label's letter, which presses it in every language.
-    char32_t ENGLISHMNEMONIC;
+// All that a box in the terminal says besides its caption and text, made
+// once for the box from its wording in the language (WORDINGOF).
+struct TERMINALWORDING {
+    BOXWORDING WORDS;
+    std::string ICON; // the icon's sign and word, "(?) Question"; empty for none
+    std::string HINT; // the keys that press the buttons: "(keys: Enter, O/1, C/2/Esc)"
 };
+TERMINALWORDING TERMINALWORDINGOF(const BOXWORDS &SPOKEN, std::uint32_t UTYPE);
 
-// The buttons of a box, left to right; none for an unknown button set.
-std::vector<TERMINALBUTTON> TERMINALBUTTONS(std::uint32_t UTYPE, const BOXWORDS &SPOKEN);
+// The button that KEY presses: Enter the first, Esc the one that Esc gives,
+// a button's own letter (either case), then a button's English letter, or
+// its number; null for any other key.
+const BUTTONWORDING *PRESSEDBY(const KEY &PRESSED, const BOXWORDING &WORDING);
 
-// The icon's sign and word, "(?) Question"; empty for a box without an icon.
-std::string ICONLINE(std::uint32_t UTYPE, const BOXWORDS &SPOKEN);
-
-// The keys that press the buttons: "(keys: Enter, O/1, C/2/Esc)".
-std::string KEYSHINT(const std::vector<TERMINALBUTTON> &BUTTONS, std::uint32_t UTYPE,
-                     const BOXWORDS &SPOKEN);
-
-// The button that KEY presses: Enter the first, Esc as ESCAPERESULTOF says,
-// a button's letter (either case, either language) or its number that button;
-// null for any other key.
-const TERMINALBUTTON *PRESSEDBY(const KEY &PRESSED, const std::vector<TERMINALBUTTON> &BUTTONS,
-                                std::uint32_t UTYPE);
+// Every word that a box in the language may show, for a look at whether a
+// charset writes them: labels, their letters as the hint names them, icons'
+// words and the hint's word.
+std::string EVERYWORD(const BOXWORDS &SPOKEN);

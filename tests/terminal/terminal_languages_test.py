@@ -1,0 +1,269 @@
+#!/usr/bin/python3
+"""The Linux program in a real pseudo-terminal, in every language of the
+tables (src/words, read by words.py itself) and in the charsets of their
+locales: the language that each user's settings choose (tests/languages.tsv),
+the words and letter keys of every language, English where the terminal's
+charset cannot write a language's words, the keys read in each charset,
+multibyte ones included, and the boxes wrapped by the columns that their
+words take.
+
+    terminal_languages_test.py PROGRAM WORDS_FOLDER"""
+import codecs
+import os
+import sys
+import unittest
+
+import conversation_table as ct
+import locales
+from terminalscreen import (CAPTION, HERE, TABLE, Terminal, english, hint, languages, prompt,
+                            take_arguments, transliterated, width)
+
+USERS = os.path.join(HERE, "..", "languages.tsv")
+SETTINGS = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
+# The East Asian locales' multibyte charsets, for the terminal of a Russian
+# user (LANG ru_RU.UTF-8) whose LC_CTYPE is one of them.
+MULTIBYTE = ["ja_JP.EUC-JP", "ko_KR.EUC-KR", "zh_CN.GB18030", "zh_CN.GBK", "zh_CN.GB2312",
+             "zh_TW.BIG5", "zh_HK.BIG5-HKSCS"]
+# The Russian locale by each name that finds it, in each of its charsets.
+RUSSIAN = [{"LANG": "ru_RU.KOI8-R"}, {"LANG": "ru_RU.koi8r"}, {"LANG": "ru_RU.CP1251"},
+           {"LANG": "ru_RU.UTF-8", "LC_CTYPE": "ru_RU.CP1251"}, {"LANG": "ru_RU"},
+           {"LC_ALL": "ru_RU.ISO-8859-5"}, {"LANG": "ru_RU.utf8"}]
+# A way through the conversation that shows every button set: Yes/No and
+# Abort/Retry/Ignore by turns (Retry goes back), then OK, then OK/Cancel.
+WALK = [("B01", "No"), ("B02", "Retry")] * 3 + [("B01", "Yes"), ("B05", "OK"), ("B06", "Cancel")]
+# The keys of the walk's steps by turns: the button's own letter as the
+# label has it and in upper case, its English letter in both cases, its number.
+KINDS = ("own", "own upper", "English", "English upper", "number")
+
+
+def users():
+    """The rows of tests/languages.tsv: each user's settings (None for an
+    unset variable) and the tag of the table that the boxes speak."""
+    with open(USERS, encoding="utf-8") as f:
+        lines = [line.rstrip("\n").split("\t") for line in f
+                 if line.strip() and not line.startswith("#")]
+    heading = lines[0]
+    rows = [dict(zip(heading, line)) for line in lines[1:]]
+    return [({k: None if row[k] == "-" else row[k] for k in SETTINGS}, row["tag"])
+            for row in rows]
+
+
+def ctype(env):
+    """The locale that sets the terminal's charset: LC_ALL, LC_CTYPE or
+    LANG, the first set; C where none is."""
+    for variable in ("LC_ALL", "LC_CTYPE", "LANG"):
+        if env.get(variable):
+            return env[variable]
+    return "C"
+
+
+def encoding(locale):
+    """Python's codec for the charset of a locale; None where it has none."""
+    try:
+        return codecs.lookup(locales.charmap(locale)).name
+    except LookupError:
+        return None
+
+
+def pressed(entry, language, key):
+    """The button that a key presses on a box in a language, by the manual's
+    rules: a button's number; a button's own letter; an English letter."""
+    if key.isdigit():
+        number = int(key)
+        return entry.buttons[number - 1] if 1 <= number <= len(entry.buttons) else None
+    for letters in (language, english()):
+        for button in entry.buttons:
+            if key in letters.typed(button):
+                return button
+    return None
+
+
+def key_for(entry, button, language, kind):
+    """The key of a kind that presses `button`; its number where that kind's
+    key would press another button, which owns the letter."""
+    letters = language if kind.startswith("own") else english()
+    letter = letters.letter(button)
+    key = {"own": letter, "own upper": letter.upper(), "English": letter.lower(),
+           "English upper": letter.upper()}.get(kind, "")
+    if len(key) != 1 or pressed(entry, language, key) != button:
+        key = str(entry.buttons.index(button) + 1)
+    return key
+
+
+class TerminalLanguages(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.table = ct.load(TABLE)
+        # Every locale that a test sets, as a system with them has them.
+        wanted = {ctype(env) for env, _ in users()} | {ctype(env) for env in RUSSIAN}
+        wanted |= {"ru_RU.UTF-8", "de_DE", *MULTIBYTE}
+        for language in languages().values():
+            wanted |= {language.locale, *locales.charsets(language.locale)}
+        cls.locales = locales.Locales(
+            sorted(filter(None, (locales.built(name) for name in wanted))))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.locales.close()
+
+    def terminal(self, *args, env=None, **options):
+        """A Terminal with the test's locales, closed after the test whatever
+        happens."""
+        t = Terminal(*args, env={**self.locales.env, **(env or {})}, **options)
+        self.addCleanup(t.close)
+        return t
+
+    def shown(self, entry, language, locale, columns=80):
+        """A box as the terminal of a locale's charset shows it: its caption
+        and text in that charset, transliterated where it lacks a letter."""
+        codec = encoding(locale)
+        if codec == "utf-8":
+            return prompt(entry, language, columns)
+        charmap = locales.charmap(locale)
+        return prompt(entry, language, columns, caption=transliterated(CAPTION, charmap, codec),
+                      text=transliterated(entry.text, charmap, codec))
+
+    def spoken(self, language, locale):
+        """The words that a box speaks for a user of `language`: its own
+        where the charset writes them all, English otherwise."""
+        return language if language.written_in(locales.charmap(locale)) else english()
+
+    def walk(self, t, language, locale):
+        """Answers the boxes of WALK, each with a key of the next kind: each
+        box must look as the language and the charset say, and the key must
+        press the button."""
+        for number, (name, button) in enumerate(WALK):
+            entry = self.table[name]
+            t.expect(self.shown(entry, language, locale))
+            key = key_for(entry, button, language, KINDS[number % len(KINDS)])
+            t.press(key)
+            t.expect(f"-> {language.label(button)}\r\n")
+
+    def test_the_language_that_each_user_gets(self):
+        # The same settings as every face gets: the first box in that
+        # language, in the charset of the user's locale.
+        for env, tag in users():
+            with self.subTest(env=env, tag=tag):
+                if tag not in languages():
+                    self.skipTest(f"no table for {tag}")
+                locale = ctype(env)
+                t = self.terminal(env=env, encoding=encoding(locale))
+                t.expect(self.shown(self.table["B01"], self.spoken(languages()[tag], locale),
+                                    locale))
+
+    def test_the_language_is_the_locale_of_messages(self):
+        # The ways to name it; LC_CTYPE, which is the charset's, names none.
+        cases = [
+            ({"LANG": "ru_RU.UTF-8"}, "ru"),
+            ({"LANG": "ru", "LC_CTYPE": "C.UTF-8"}, "ru"),
+            ({"LANG": "ru_UA.UTF-8@euro", "LC_CTYPE": "C.UTF-8"}, "ru"),
+            ({"LANG": "C.UTF-8", "LC_MESSAGES": "ru_RU.UTF-8"}, "ru"),
+            ({"LC_ALL": "C.UTF-8", "LC_MESSAGES": "ru_RU.UTF-8"}, "en"),
+            ({"LC_ALL": "", "LC_MESSAGES": "ru_RU.UTF-8"}, "ru"),
+            ({"LANG": "ru_RU.UTF-8", "LC_MESSAGES": "C"}, "en"),
+            ({"LANG": "ru_RU.UTF-8", "LC_MESSAGES": "POSIX"}, "en"),
+            ({"LANG": "C.UTF-8", "LC_CTYPE": "ru_RU.UTF-8"}, "en"),
+            ({"LANG": "rue_UA.UTF-8", "LC_CTYPE": "C.UTF-8"}, "en"),
+        ]
+        for env, tag in cases:
+            with self.subTest(env=env):
+                t = self.terminal(env=env)
+                t.expect(prompt(self.table["B01"], languages()[tag]))
+
+    def test_every_language_in_the_charsets_of_its_locale(self):
+        # Each table's locale in every charset that glibc has it in, and in
+        # ASCII: the language's words and letters where the charset writes
+        # them all, English ones where it does not; the keys typed in the
+        # charset. Right-to-left languages too: a terminal mirrors nothing.
+        for language in languages().values():
+            for locale in locales.charsets(language.locale) + ["C"]:
+                if encoding(locale) is None:
+                    continue  # a charset that Python cannot type in (EUC-TW)
+                with self.subTest(language=language.tag, LC_CTYPE=locale):
+                    t = self.terminal(env={"LANG": language.locale, "LC_CTYPE": locale},
+                                      encoding=encoding(locale))
+                    self.walk(t, self.spoken(language, locale), locale)
+
+    def test_a_russian_user_in_every_charset(self):
+        # Russian by each name of its locale, and under the charsets of the
+        # East Asian locales, where a Cyrillic letter takes two bytes: typed
+        # in the charset, it presses its button. (Big5 has no Cyrillic: the
+        # boxes speak English there.)
+        cases = RUSSIAN + [{"LANG": "ru_RU.UTF-8", "LC_CTYPE": locale} for locale in MULTIBYTE]
+        for env in cases:
+            with self.subTest(env=env):
+                locale = ctype(env)
+                t = self.terminal(env=env, encoding=encoding(locale))
+                self.walk(t, self.spoken(languages()["ru"], locale), locale)
+
+    def test_a_charset_without_russian_letters(self):
+        # The C locale's ASCII, a locale that the system lacks (the C locale
+        # then, whatever its name says) and a Latin one: the conversation in
+        # Latin letters, the box's words those of the user's language where
+        # the charset writes them, and one line that says so.
+        cases = [({"LANG": "C"}, "C", "en"),
+                 ({"LANG": "ru_RU.UTF-8", "LC_ALL": "POSIX"}, "C", "en"),
+                 ({"LANG": "ru_XX.KOI8-R"}, "C", "ru"),  # Russian, but no system's
+                 ({"LANG": "de_DE"}, "de_DE", "de")]
+        for env, locale, tag in cases:
+            with self.subTest(env=env):
+                codeset = locales.charmap(locale)
+                t = self.terminal(env=env, encoding=encoding(locale))
+                language = self.spoken(languages().get(tag, english()), locale)
+                caption = transliterated(CAPTION, codeset, encoding(locale))
+                self.assertRegex(caption, r"^[ -~]+$")
+                said = t.expect(self.shown(self.table["B01"], language, locale))
+                self.assertEqual(said.lstrip("\r\n"),
+                                 f"boltomozg: the terminal's charset {codeset} has no Russian "
+                                 "letters: the conversation is shown in Latin letters\r\n")
+                t.press(language.letter("No"))
+                t.expect(f"-> {language.label('No')}\r\n")
+                self.assertEqual(t.expect(self.shown(self.table["B02"], language, locale)), "")
+
+    def test_right_to_left_languages_keep_the_programs_order(self):
+        # A terminal lays out every line left to right as it comes: the
+        # first button stays on the left, as the hint's numbers count them.
+        mirrored = [la for la in languages().values() if la.words["direction"] == "rtl"]
+        if not mirrored:
+            self.skipTest("no table of a right-to-left language")
+        for language in mirrored:
+            with self.subTest(language=language.tag):
+                t = self.terminal(env={"LANG": language.locale})
+                box = prompt(self.table["B01"], language)
+                t.expect(box)
+                buttons = next(line for line in box.split("\r\n") if line.startswith("["))
+                self.assertLess(buttons.index(language.label("Yes")),
+                                buttons.index(language.label("No")), buttons)
+
+    def test_words_wrapped_at_40_and_80_columns(self):
+        # The longest conversation in every language, the window 40 and 80
+        # columns wide by turns: each box is wrapped to the width of the
+        # moment it is shown, by the columns that its characters take.
+        conversation = ct.longest(self.table)
+        for language in languages().values():
+            with self.subTest(language=language.tag):
+                t = self.terminal(columns=40, env={"LANG": language.locale})
+                for number, (name, button) in enumerate(conversation):
+                    columns = (40, 80)[number % 2]
+                    entry = self.table[name]
+                    box = prompt(entry, language, columns)
+                    t.expect(box)
+                    # The layout expected: no line too wide, the words those
+                    # of the box on one line, none broken, and the hint
+                    # whole on a line of its own where it is wider than what
+                    # is left of the buttons' line.
+                    lines = box.split("\r\n")
+                    widest = max(lines, key=width)
+                    self.assertLessEqual(width(widest), columns, widest)
+                    self.assertEqual(box.split(), prompt(entry, language, 10**6).split())
+                    keys = hint(entry, language)
+                    if width(keys) <= columns:
+                        self.assertTrue(any(keys in line for line in lines), box)
+                    t.set_size((40, 80)[(number + 1) % 2])
+                    t.press("\r" if entry.remark else key_for(entry, button, language, "own"))
+                self.assertEqual(t.wait(), 0)
+
+
+if __name__ == "__main__":
+    take_arguments(sys.argv)
+    unittest.main()

@@ -1,0 +1,263 @@
+"""What the terminal tests share: the Linux program on a fresh
+pseudo-terminal, the words of each language as words.py reads the tables
+(src/words), and each box as the terminal must show it."""
+import fcntl
+import functools
+import glob
+import importlib.util
+import os
+import pty
+import re
+import resource
+import select
+import subprocess
+import termios
+import unicodedata
+
+import conversation_table as ct
+from screen import Screen
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TABLE = os.path.join(HERE, "..", "conversation.tsv")
+TIMEOUT = 20
+CAPTION = ct.PROGRAM_NAME
+RAW = termios.ICANON | termios.ECHO
+NO_BREAK = "\u00a0"
+# The icons' signs before their words, by the icon's bits of the style word.
+SIGNS = {0x10: "(X)", 0x20: "(?)", 0x30: "(!)", 0x40: "(i)"}
+# The button that Esc presses, by button set; none on the others.
+ESCAPES = {0x0: "OK", 0x1: "Cancel"}
+# Where the program and the tables are: the command line's first two
+# arguments (terminal tests: PROGRAM WORDS_FOLDER), else the build's.
+PLACES = {"program": os.path.join("build", "linux", "boltomozg"),
+          "words": os.path.join(HERE, "..", "..", "src", "words")}
+
+
+def take_arguments(argv):
+    """The program and the tables' folder from the command line, taken off
+    it for unittest."""
+    for key in ("program", "words"):
+        if len(argv) > 1:
+            PLACES[key] = argv.pop(1)
+
+
+class Language:
+    """A table's words as the boxes show them: each button's label and its
+    letter key as the Windows box marks it (words.py gives every label an &)."""
+
+    def __init__(self, words, marked):
+        self.tag = words["tag"]
+        self.locale = words["locale"]
+        self.keys = words["keys"]
+        self.words = words
+        self.marked = marked
+
+    def label(self, button):
+        return self.marked[button].replace("&", "", 1)
+
+    def letter(self, button):
+        """The letter as the label has it."""
+        marked = self.marked[button]
+        return marked[marked.index("&") + 1]
+
+    def hint_letter(self, button):
+        """The letter as the hint names it: in upper case."""
+        upper = self.letter(button).upper()
+        return upper if len(upper) == 1 else self.letter(button)
+
+    def typed(self, button):
+        """The characters that type the letter: as the label has it, and in
+        either case."""
+        letter = self.letter(button)
+        return {c for c in (letter, letter.lower(), letter.upper()) if len(c) == 1}
+
+    def icon(self, style):
+        return self.words[ct.ICONS[style & 0xF0]]
+
+    def every_word(self):
+        """All that a box in the language may show of its words."""
+        return ([self.label(b) for b in self.marked] + [self.hint_letter(b) for b in self.marked]
+                + [self.words[i] for i in ct.ICONS.values()] + [self.keys])
+
+    def written_in(self, charmap):
+        """Whether a terminal of that charset shows every word of the language."""
+        return writes("".join(self.every_word()), charmap)
+
+    def __repr__(self):
+        return self.tag
+
+
+@functools.cache
+def languages():
+    """Every table by its tag, read by words.py itself."""
+    folder = PLACES["words"]
+    spec = importlib.util.spec_from_file_location("words", os.path.join(folder, "words.py"))
+    words = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(words)
+    tables = words.load(sorted(glob.glob(os.path.join(folder, "*.tsv"))))
+    return {table["tag"]: Language(table, marked) for table, marked in tables}
+
+
+def english():
+    return languages()["en"]
+
+
+def width(text):
+    """Columns on a terminal: wide characters take two, combining marks none."""
+    return sum(0 if unicodedata.combining(c) else
+               2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+
+
+def joined(text):
+    """Text that stays on one line where it fits on one."""
+    return text.replace(" ", NO_BREAK)
+
+
+def wrapped(text, columns):
+    """Each line filled with whole words up to `columns`, broken at spaces;
+    words joined by no-break spaces broken only where together they are
+    wider than a line; spaces at the end kept as far as the line has room."""
+    lines = []
+    for paragraph in text.split("\n"):
+        line = ""
+        for spaces, group in re.findall(r"( *)([^ ]+)", paragraph):
+            words = [group] if width(group) <= columns else group.split(NO_BREAK)
+            for number, word in enumerate(words):
+                gap = spaces if number == 0 else " "
+                if line and width(line + gap + word) > columns:
+                    lines.append(line)
+                    line = word
+                else:
+                    line += gap + word
+        # Spaces at the end, where the cursor waits, as far as the line has room.
+        room = max(columns - width(line), 0)
+        lines.append(line + paragraph[len(paragraph.rstrip(" ")):][:room])
+    return "\n".join(lines).replace(NO_BREAK, " ")
+
+
+def hint(entry, language):
+    """The keys that press a box's buttons, as its hint names them: a letter
+    that an earlier button of the box marks too (Croatian Abort and Retry
+    both mark P) is that button's, and the later one goes by its number."""
+    escape = ESCAPES.get(entry.style & 0x0F)
+    keys, letters = [], set()
+    for number, button in enumerate(entry.buttons, 1):
+        letter = language.letter(button).lower()
+        keys.append(("" if letter in letters else f"{language.hint_letter(button)}/")
+                    + str(number) + ("/Esc" if button == escape else ""))
+        letters.add(letter)
+    return f"({language.keys}: Enter, {', '.join(keys)})"
+
+
+def prompt(entry, language=None, columns=80, caption=CAPTION, text=None):
+    """A box of the table as the terminal must show it, up to the cursor;
+    `caption` and `text` as the terminal's charset shows them."""
+    language = language or english()
+    labels = [joined(language.label(b)) for b in entry.buttons]
+    buttons = "  ".join([f"[{labels[0]}]"] + labels[1:])
+    icon = joined(f"{SIGNS[entry.style & 0xF0]} {language.icon(entry.style)}")
+    box = (f"=== {caption} ===\n{icon}\n{entry.text if text is None else text}\n"
+           f"{buttons}   {joined(hint(entry, language))} ")
+    return "\r\n" + wrapped(box, columns).replace("\n", "\r\n")
+
+
+@functools.cache
+def writes(text, charmap):
+    """Whether glibc's iconv, as the terminal's locale, has every character
+    of the text in a charset."""
+    done = subprocess.run(["iconv", "-f", "UTF-8", "-t", charmap], input=text.encode(),
+                          capture_output=True, env={"LC_ALL": "C"})
+    return done.returncode == 0
+
+
+@functools.cache
+def transliterated(text, codeset, encoding):
+    """Text as glibc's iconv writes it in a charset (in Latin letters where
+    it has no Cyrillic), read back."""
+    done = subprocess.run(["iconv", "-f", "UTF-8", "-t", f"{codeset}//TRANSLIT"],
+                          input=text.encode(), capture_output=True, env={"LC_ALL": "C"},
+                          check=True)
+    return done.stdout.decode(encoding)
+
+
+def no_core_files():
+    """Signals that dump core leave no core file behind (a limit of one byte:
+    smaller than any core, and no core at all for a core_pattern pipe)."""
+    _, hard = resource.getrlimit(resource.RLIMIT_CORE)
+    soft = 1 if hard == resource.RLIM_INFINITY or hard >= 1 else 0
+    resource.setrlimit(resource.RLIMIT_CORE, (soft, hard))
+
+
+class Terminal(Screen):
+    """The program started on a fresh pseudo-terminal of `columns` (none:
+    a terminal that does not know its size), in its own process group under
+    this process, as a job control shell starts it; `controlling`: in a
+    session of its own whose controlling terminal this is. `typed`: keys
+    typed before it starts. `env` adds to the environment, and takes out
+    what it sets to None."""
+
+    def __init__(self, *args, columns=80, env=None, encoding="utf-8", stdout=None,
+                 controlling=False, preexec_fn=None, typed=""):
+        self.encoding = encoding
+        self.master, self.slave = pty.openpty()
+        if columns:
+            self.set_size(columns)
+        # Read before the program starts: once it runs, the mode may be raw.
+        self.mode_before = termios.tcgetattr(self.slave)
+        self.press(typed)
+        # No display: the program must use the terminal. English unless told.
+        environment = {k: v for k, v in os.environ.items()
+                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG",
+                                    "LANGUAGE", "COLUMNS") and not k.startswith("LC_")}
+        environment["LANG"] = "C.UTF-8"
+        # Under AddressSanitizer too, a fatal signal ends the process as such.
+        environment["ASAN_OPTIONS"] = ":".join(
+            filter(None, [os.environ.get("ASAN_OPTIONS"),
+                          "handle_segv=0:handle_sigbus=0:handle_sigfpe=0"]))
+        environment.update(env or {})
+        environment = {k: v for k, v in environment.items() if v is not None}
+
+        def start():
+            if controlling:
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if preexec_fn:
+                preexec_fn()
+
+        self.process = subprocess.Popen(
+            [PLACES["program"], *args], stdin=self.slave,
+            stdout=self.slave if stdout is None else stdout, stderr=self.slave, env=environment,
+            preexec_fn=start, start_new_session=controlling,
+            process_group=None if controlling else 0)
+
+    def mode(self):
+        return termios.tcgetattr(self.slave)
+
+    def ended(self):
+        """The exit code, once the program has ended, and what it left on the
+        terminal (all of it is there once it has ended)."""
+        code = self.process.wait(TIMEOUT)
+        while select.select([self.master], [], [], 0)[0]:
+            self.output += self.read_text()
+        return code
+
+    def raw(self):
+        return self.mode()[3] & RAW == 0
+
+    def wait(self):
+        """The exit code; the terminal's mode at the end is kept in final_mode."""
+        try:
+            return self.process.wait(TIMEOUT)
+        finally:
+            self.final_mode = termios.tcgetattr(self.slave)
+            self.close()
+
+    def close(self):
+        """Ends the program if it still runs; closes the terminal."""
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for fd in (self.master, self.slave):
+            try:
+                os.close(fd)
+            except OSError:
+                pass  # closed already
