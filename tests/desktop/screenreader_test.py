@@ -11,8 +11,6 @@ Runs itself on a session bus of its own (dbus-run-session).
 
     screenreader_test.py SHOWBOX WORDS
 """
-import glob
-import importlib.util
 import os
 import subprocess
 import sys
@@ -20,6 +18,7 @@ import time
 import unittest
 
 import conversation_table as ct
+import wordtables
 from processes import reaped
 
 SHOWBOX, WORDS = sys.argv[1:3] if len(sys.argv) > 2 else (
@@ -36,15 +35,6 @@ BOXES = [(style, "en") for style in (
     0x10, 0x11, 0x12, 0x14, 0x21, 0x22, 0x24, 0x30, 0x34, 0x40, 0x41, 0x42, 0x44)] + [
     (buttons | icon, tag) for tag in ("de", "ja", "he", "ar", "ru")
     for buttons, icon in zip(sorted(ct.BUTTON_SETS), sorted(ct.ICONS))]
-
-
-def tables():
-    """Every table as words.py loads it: (words, marked labels), by tag."""
-    spec = importlib.util.spec_from_file_location("words", os.path.join(WORDS, "words.py"))
-    words = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(words)
-    paths = sorted(glob.glob(os.path.join(WORDS, "*.tsv")))
-    return {table["tag"]: (table, marked) for table, marked in words.load(paths)}
 
 
 class ScreenReader(unittest.TestCase):
@@ -111,7 +101,7 @@ class ScreenReader(unittest.TestCase):
 
     def test_each_box_tells_what_it_is(self):
         from xdisplay import XDisplay
-        languages = tables()
+        languages = wordtables.tables(WORDS)
         with XDisplay(reset=False) as display:
             for style, tag in BOXES:
                 with self.subTest(style=hex(style), tag=tag):

@@ -12,15 +12,13 @@ row's table.
 
     qtlanguages_test.py QTPROBE WORDS LANGUAGES
 """
-import glob
-import importlib.util
 import json
-import os
 import subprocess
 import sys
 import unittest
 
 import conversation_table as ct
+import wordtables
 from xdisplay import XDisplay
 
 PROBE, WORDS, LANGUAGES = sys.argv[1:4] if len(sys.argv) > 3 else (
@@ -30,31 +28,6 @@ TIMEOUT = 60
 CAPTION, TEXT = "Болтомозг", "Вы хакер?"
 # Every button set, each with another icon: every icon's word is seen too.
 STYLES = [buttons | icon for buttons, icon in zip(sorted(ct.BUTTON_SETS), sorted(ct.ICONS))]
-SETTINGS = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
-
-
-def tables():
-    """Every table as words.py loads it: (words, marked labels), by tag."""
-    spec = importlib.util.spec_from_file_location("words", os.path.join(WORDS, "words.py"))
-    words = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(words)
-    paths = sorted(glob.glob(os.path.join(WORDS, "*.tsv")))
-    return {table["tag"]: (table, marked) for table, marked in words.load(paths)}
-
-
-def users():
-    """The rows of LANGUAGES: each user's settings (None for unset) and the
-    tag of the table that the boxes speak."""
-    rows = []
-    with open(LANGUAGES, encoding="utf-8") as f:
-        lines = [line.rstrip("\n").split("\t") for line in f
-                 if line.strip() and not line.startswith("#")]
-    header = lines[0]
-    for fields in lines[1:]:
-        row = dict(zip(header, fields))
-        rows.append(({name: None if row[name] == "-" else row[name] for name in SETTINGS},
-                     row["tag"]))
-    return rows
 
 
 def letter(marked):
@@ -65,7 +38,7 @@ def letter(marked):
 class QtLanguages(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.tables = tables()
+        cls.tables = wordtables.tables(WORDS)
         cls.display = XDisplay(reset=False).__enter__()
 
     @classmethod
@@ -75,7 +48,7 @@ class QtLanguages(unittest.TestCase):
     def env(self, settings):
         """The display's environment with the user's settings only."""
         env = {k: v for k, v in self.display.env.items()
-               if k not in SETTINGS and not k.startswith("LC_")}
+               if k not in wordtables.SETTINGS and not k.startswith("LC_")}
         env.update({k: v for k, v in settings.items() if v is not None})
         return dict(env, QT_QPA_PLATFORM="xcb")
 
@@ -136,7 +109,7 @@ class QtLanguages(unittest.TestCase):
                 self.assertEqual(len(seen), len(cases), f"{tag}: every box shown")
 
     def test_each_users_settings_choose_the_same_table(self):
-        for settings, tag in users():
+        for settings, _, tag in wordtables.users(LANGUAGES):
             with self.subTest(tag=tag, **settings):
                 if tag not in self.tables:
                     self.skipTest(f"no table {tag} here")

@@ -15,11 +15,11 @@ import unittest
 
 import conversation_table as ct
 import locales
+import wordtables
 from terminalscreen import (CAPTION, HERE, TABLE, Terminal, english, hint, languages, prompt,
                             take_arguments, transliterated, width)
 
 USERS = os.path.join(HERE, "..", "languages.tsv")
-SETTINGS = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
 # The East Asian locales' multibyte charsets, for the terminal of a Russian
 # user (LANG ru_RU.UTF-8) whose LC_CTYPE is one of them.
 MULTIBYTE = ["ja_JP.EUC-JP", "ko_KR.EUC-KR", "zh_CN.GB18030", "zh_CN.GBK", "zh_CN.GB2312",
@@ -34,18 +34,6 @@ WALK = [("B01", "No"), ("B02", "Retry")] * 3 + [("B01", "Yes"), ("B05", "OK"), (
 # The keys of the walk's steps by turns: the button's own letter as the
 # label has it and in upper case, its English letter in both cases, its number.
 KINDS = ("own", "own upper", "English", "English upper", "number")
-
-
-def users():
-    """The rows of tests/languages.tsv: each user's settings (None for an
-    unset variable) and the tag of the table that the boxes speak."""
-    with open(USERS, encoding="utf-8") as f:
-        lines = [line.rstrip("\n").split("\t") for line in f
-                 if line.strip() and not line.startswith("#")]
-    heading = lines[0]
-    rows = [dict(zip(heading, line)) for line in lines[1:]]
-    return [({k: None if row[k] == "-" else row[k] for k in SETTINGS}, row["tag"])
-            for row in rows]
 
 
 def ctype(env):
@@ -95,7 +83,8 @@ class TerminalLanguages(unittest.TestCase):
     def setUpClass(cls):
         cls.table = ct.load(TABLE)
         # Every locale that a test sets, as a system with them has them.
-        wanted = {ctype(env) for env, _ in users()} | {ctype(env) for env in RUSSIAN}
+        wanted = {ctype(env) for env, _, _ in wordtables.users(USERS)}
+        wanted |= {ctype(env) for env in RUSSIAN}
         wanted |= {"ru_RU.UTF-8", "de_DE", *MULTIBYTE}
         for language in languages().values():
             wanted |= {language.locale, *locales.charsets(language.locale)}
@@ -142,7 +131,7 @@ class TerminalLanguages(unittest.TestCase):
     def test_the_language_that_each_user_gets(self):
         # The same settings as every face gets: the first box in that
         # language, in the charset of the user's locale.
-        for env, tag in users():
+        for env, _, tag in wordtables.users(USERS):
             with self.subTest(env=env, tag=tag):
                 if tag not in languages():
                     self.skipTest(f"no table for {tag}")

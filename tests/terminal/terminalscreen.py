@@ -3,8 +3,6 @@ pseudo-terminal, the words of each language as words.py reads the tables
 (src/words), and each box as the terminal must show it."""
 import fcntl
 import functools
-import glob
-import importlib.util
 import os
 import pty
 import re
@@ -15,6 +13,7 @@ import termios
 import unicodedata
 
 import conversation_table as ct
+import wordtables
 from screen import Screen
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -90,12 +89,8 @@ class Language:
 @functools.cache
 def languages():
     """Every table by its tag, read by words.py itself."""
-    folder = PLACES["words"]
-    spec = importlib.util.spec_from_file_location("words", os.path.join(folder, "words.py"))
-    words = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(words)
-    tables = words.load(sorted(glob.glob(os.path.join(folder, "*.tsv"))))
-    return {table["tag"]: Language(table, marked) for table, marked in tables}
+    return {tag: Language(table, marked)
+            for tag, (table, marked) in wordtables.tables(PLACES["words"]).items()}
 
 
 def english():

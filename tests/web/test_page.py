@@ -12,9 +12,6 @@ words.py reads (src/words), in the language that the browser prefers.
 """
 
 import argparse
-import csv
-import glob
-import importlib.util
 import json
 import os
 import queue
@@ -34,6 +31,8 @@ import conversation_table as ct
 import engines
 import key_table
 import pagedialog
+import wordtables
+import words
 
 OPTIONS = None  # set from the command line in main()
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -76,14 +75,9 @@ class Words:
 
 
 def load_words(path):
-    """Every table beside words.py (src/words/*.tsv) by its tag, read by
-    words.py itself."""
-    spec = importlib.util.spec_from_file_location("words", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    tables = sorted(glob.glob(os.path.join(os.path.dirname(path), "*.tsv")))
-    return {words["tag"]: Words(words, marked, module.COMMAND)
-            for words, marked in module.load(tables)}
+    """Every table beside words.py (src/words/*.tsv) by its tag."""
+    return {tag: Words(table, marked, words.COMMAND)
+            for tag, (table, marked) in wordtables.tables(os.path.dirname(path)).items()}
 
 
 WORDS = {}  # every table by its tag, loaded in main()
@@ -1252,20 +1246,18 @@ class Choice(unittest.TestCase):
         cls.server.close()
 
     def test_each_list(self):
-        with open(OPTIONS.languages, encoding="utf-8") as f:
-            rows = list(csv.DictReader((line for line in f if not line.startswith("#")),
-                                       delimiter="\t"))
+        rows = wordtables.users(OPTIONS.languages)
         self.assertTrue(rows, OPTIONS.languages)
-        for row in rows:
-            with self.subTest(browser=row["browser"]):
-                if row["tag"] not in WORDS:
-                    self.skipTest(f"no table {row['tag']}")
-                with browser.Chromium(language=row["browser"]) as chromium:
+        for _, preferred, tag in rows:
+            with self.subTest(browser=preferred):
+                if tag not in WORDS:
+                    self.skipTest(f"no table {tag}")
+                with browser.Chromium(language=preferred) as chromium:
                     page = chromium.new_page()
                     page.navigate(self.server.url("tests/dialog.html"))
                     page.run("boltomozg.showDialog('', '', 0, [6, 7], 0)")
                     box = pagedialog.next_box(page)
-                    words = WORDS[row["tag"]]
+                    words = WORDS[tag]
                     self.assertEqual([(b["label"], b["lang"]) for b in box["buttons"]],
                                      [(words.label(b), words.tag) for b in ("Yes", "No")])
 

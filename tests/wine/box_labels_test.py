@@ -6,31 +6,22 @@ from the screen, are the table's labels, & included, left to right in the
 table's direction (right to left: the first button on the right).
 
     box_labels_test.py --exe Boltomozg.exe --boxwatch boxwatch.exe --table conversation.tsv \
-        --words-module src/words/words.py --words src/words
+        --words src/words
 
 --words is a folder of tables (LANGUAGE.tsv), read by the build's own
 words.py. The languages share one Wine session; each run has its own LANG.
 """
 
 import argparse
-import importlib.util
 import locale
-import os
 import sys
 import unittest
 
 import conversation_table as ct
 import winesession as ws
+import wordtables
 
 OPTIONS = None  # set from the command line in main()
-
-
-def words_module(path):
-    """The build's reader of the tables, from its file."""
-    spec = importlib.util.spec_from_file_location("words", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
 
 
 def shortest_showing_every_set(table):
@@ -85,10 +76,7 @@ class BoxLabels(unittest.TestCase):
         return boxes
 
     def test_every_table_has_the_labels_of_the_boxes(self):
-        words = words_module(OPTIONS.words_module)
-        paths = sorted(os.path.join(OPTIONS.words, name) for name in os.listdir(OPTIONS.words)
-                       if name.endswith(".tsv"))
-        languages = [language for language, _ in words.load(paths)]
+        languages = [language for language, _ in wordtables.tables(OPTIONS.words).values()]
         table = ct.load(OPTIONS.table)
         way = shortest_showing_every_set(table)
         with ws.Session(OPTIONS.boxwatch, run_limit=OPTIONS.run_limit) as session:
@@ -114,7 +102,6 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--boxwatch", required=True)
     parser.add_argument("--table", required=True, help="the conversation's table")
-    parser.add_argument("--words-module", required=True, help="src/words/words.py")
     parser.add_argument("--words", required=True, help="the folder of the tables of words")
     parser.add_argument("--run-limit", type=float, default=120.0,
                         help="seconds that one language's run may take")
