@@ -102,8 +102,8 @@ const BOXWORDS &FIRSTSPOKEN(std::span<const std::string_view> PREFERRED) {
 std::vector<std::string_view> PREFERREDLANGUAGES(std::string_view LANGUAGE,
                                                  std::string_view MESSAGES) {
     std::vector<std::string_view> preferred;
-    const std::string_view base = MESSAGES.substr(0, MESSAGES.find_first_of(".@"));
-    if (!MESSAGES.empty() && base != "C" && base != "POSIX") {
+    // gettext leaves LANGUAGE out in the C locale only: C.UTF-8 reads it.
+    if (!MESSAGES.empty() && MESSAGES != "C" && MESSAGES != "POSIX") {
         while (!LANGUAGE.empty()) {
             const std::size_t end = std::min(LANGUAGE.find(':'), LANGUAGE.size());
             if (end > 0)

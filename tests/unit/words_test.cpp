@@ -322,7 +322,7 @@ TEST(Words, ThePreferredLanguagesAsGettextReadsThem) {
         {"pt_BR:pt:en", "de_DE.UTF-8", {"pt_BR", "pt", "en", "de_DE.UTF-8"}},
         {"::ja::", "en_US", {"ja", "en_US"}},
         {"ru", "C", {"C"}},
-        {"ru", "C.UTF-8", {"C.UTF-8"}},
+        {"ru", "C.UTF-8", {"ru", "C.UTF-8"}}, // a locale of its own, not C
         {"ru", "POSIX", {"POSIX"}},
         {"ru", "", {""}},
         {"", "", {""}},
