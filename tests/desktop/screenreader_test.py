@@ -125,8 +125,8 @@ class ScreenReader(unittest.TestCase):
                                    for p in parts if p.get_role() == roles.PUSH_BUTTON]
                     self.assertEqual(caption, CAPTION)
                     self.assertEqual(labels, [TEXT])
-                    self.assertEqual(images, [said[ct.ICONS[style & 0xF0]]])
-                    expected = [marked[name] for name in ct.BUTTON_SETS[style & 0x0F]]
+                    self.assertEqual(images, [said[ct.ICONS[style & ct.ICONMASK]]])
+                    expected = [marked[name] for name in ct.BUTTON_SETS[style & ct.TYPEMASK]]
                     self.assertEqual([name for name, _, _, _ in buttons],
                                      [label.replace("&", "", 1) for label in expected])
                     self.assertEqual([keys for _, _, keys, _ in buttons],

@@ -70,13 +70,13 @@ class QtLanguages(unittest.TestCase):
         what = f"{style:#x} in {tag}"
         self.assertNotIn("failed", seen, what)
         self.assertEqual((seen["title"], seen["text"]), (CAPTION, TEXT), what)
-        labels = [marked[name] for name in ct.BUTTON_SETS[style & 0x0F]]
+        labels = [marked[name] for name in ct.BUTTON_SETS[style & ct.TYPEMASK]]
         mirrored = words["direction"] == "rtl"
         shown = [button["label"] for button in seen["buttons"]]
         self.assertEqual(shown, labels[::-1] if mirrored else labels, f"{what}: left to right")
         focused = [button["label"] for button in seen["buttons"] if button["focused"]]
         self.assertEqual(focused, labels[:1], what)
-        self.assertEqual(seen["iconName"], words[ct.ICONS[style & 0xF0]], what)
+        self.assertEqual(seen["iconName"], words[ct.ICONS[style & ct.ICONMASK]], what)
         self.assertFalse(seen["textRightToLeft"], f"{what}: the Russian text reads from the left")
         icon, text = seen["iconPlace"], seen["textPlace"]
         if mirrored:
@@ -91,7 +91,7 @@ class QtLanguages(unittest.TestCase):
                 # with which modifier, the button that it presses)
                 cases = []
                 for style in STYLES:
-                    names = ct.BUTTON_SETS[style & 0x0F]
+                    names = ct.BUTTON_SETS[style & ct.TYPEMASK]
                     letters = [letter(marked[name]) for name in names]
                     for tabs, name in enumerate(names):
                         first = names[letters.index(letters[tabs])]

@@ -24,8 +24,6 @@ RAW = termios.ICANON | termios.ECHO
 NO_BREAK = "\u00a0"
 # The icons' signs before their words, by the icon's bits of the style word.
 SIGNS = {0x10: "(X)", 0x20: "(?)", 0x30: "(!)", 0x40: "(i)"}
-# The button that Esc presses, by button set; none on the others.
-ESCAPES = {0x0: "OK", 0x1: "Cancel"}
 # Where the program and the tables are: the command line's first two
 # arguments (terminal tests: PROGRAM WORDS_FOLDER), else the build's.
 PLACES = {"program": os.path.join("build", "linux", "boltomozg"),
@@ -71,7 +69,7 @@ class Language:
         return {c for c in (letter, letter.lower(), letter.upper()) if len(c) == 1}
 
     def icon(self, style):
-        return self.words[ct.ICONS[style & 0xF0]]
+        return self.words[ct.ICONS[style & ct.ICONMASK]]
 
     def every_word(self):
         """All that a box in the language may show of its words."""
@@ -134,7 +132,7 @@ def hint(entry, language):
     """The keys that press a box's buttons, as its hint names them: a letter
     that an earlier button of the box marks too (Croatian Abort and Retry
     both mark P) is that button's, and the later one goes by its number."""
-    escape = ESCAPES.get(entry.style & 0x0F)
+    escape = ct.ESCAPES.get(entry.style & ct.TYPEMASK)
     keys, letters = [], set()
     for number, button in enumerate(entry.buttons, 1):
         letter = language.letter(button).lower()
@@ -150,7 +148,7 @@ def prompt(entry, language=None, columns=80, caption=CAPTION, text=None):
     language = language or english()
     labels = [joined(language.label(b)) for b in entry.buttons]
     buttons = "  ".join([f"[{labels[0]}]"] + labels[1:])
-    icon = joined(f"{SIGNS[entry.style & 0xF0]} {language.icon(entry.style)}")
+    icon = joined(f"{SIGNS[entry.style & ct.ICONMASK]} {language.icon(entry.style)}")
     box = (f"=== {caption} ===\n{icon}\n{entry.text if text is None else text}\n"
            f"{buttons}   {joined(hint(entry, language))} ")
     return "\r\n" + wrapped(box, columns).replace("\n", "\r\n")

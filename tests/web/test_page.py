@@ -147,7 +147,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(box["caption"], caption, msg + ": caption")
         self.assertEqual(box["text"], text, msg + ": text")
         self.assertEqual(box["textElements"], 0, msg + ": the text holds elements")
-        self.assertEqual(box["icon"], ct.ICONS.get(style & 0xF0), msg + ": icon")
+        self.assertEqual(box["icon"], ct.ICONS.get(style & ct.ICONMASK), msg + ": icon")
         if box["icon"]:
             self.assertEqual((box["iconName"], box["iconLang"]),
                              (words.text(box["icon"]), words.tag), msg + ": the icon's name")

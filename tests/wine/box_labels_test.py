@@ -86,7 +86,7 @@ class BoxLabels(unittest.TestCase):
                     self.assertTrue(installed(where), f"{tag}: no locale {where} here")
                     shown, expected = [], []
                     for style, buttons in self.shown(session, tag, where, table, way):
-                        results = ct.BUTTON_SETS[style & 0x0F]
+                        results = ct.BUTTON_SETS[style & ct.TYPEMASK]
                         labels = [(ct.RESULTS[r], language[r]) for r in results]
                         if language["direction"] == "rtl":
                             labels.reverse()

@@ -86,7 +86,7 @@ class Checks(unittest.TestCase):
             else:
                 self.assertEqual(got, want, f"{msg}: {what}")
         self.assertTrue(box.icon, msg + ": no icon on screen")
-        buttons = ct.BUTTON_SETS[style & 0x0F]
+        buttons = ct.BUTTON_SETS[style & ct.TYPEMASK]
         self.assertEqual(
             [ident for ident, _ in box.buttons],
             [ct.RESULTS[b] for b in buttons],
