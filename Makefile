@@ -97,6 +97,7 @@ clean:
 
 # The benchmark against the alternatives (docs/BENCHMARKS.md): release builds
 # of both programs and of the yardsticks in bench/, then a table of figures.
+# Its Wine prefixes and browser profiles go in build/bench-tmp, not /tmp.
 # The Windows build with its tests, for the Wine session's boxwatch.exe. The
 # yardsticks' presets are read where their source is, in bench/.
 .PHONY: bench
@@ -106,7 +107,8 @@ bench: linux
 	cmake --build --preset windows --target boltomozg boxwatch
 	cd bench && cmake --preset bench-linux && cmake --build --preset bench-linux
 	cd bench && cmake --preset bench-windows && cmake --build --preset bench-windows
-	./tools/run-python bench/bench.py \
+	mkdir -p build/bench-tmp
+	TMPDIR=$(CURDIR)/build/bench-tmp ./tools/run-python bench/bench.py \
 	    --linux build/linux --windows build/windows \
 	    --bench-linux build/bench-linux --bench-windows build/bench-windows
 	$(MAKE) bench-web
@@ -123,6 +125,7 @@ bench-web: web
 	cp bench/web/package.json bench/web/package-lock.json build/bench-web/npm/
 	cd build/bench-web/npm && npm ci --no-audit --no-fund --cache $(CURDIR)/build/bench-web/npm/cache
 	cmake --install build/web --component page --prefix build/bench-web/page
-	./tools/run-python bench/webbench.py \
+	mkdir -p build/bench-tmp
+	TMPDIR=$(CURDIR)/build/bench-tmp ./tools/run-python bench/webbench.py \
 	    --web build/web --out build/bench-web \
 	    --lighthouse build/bench-web/npm/node_modules --page build/bench-web/page
