@@ -140,8 +140,10 @@ def js(languages):
                             "texts": page_texts(words)}
              for words, labels in languages}
     made = json.dumps(table, ensure_ascii=False, separators=(",", ":"))
+    # A string that JSON.parse reads costs the page's first moments less than
+    # the same table written as code, which the script's compiler would read.
     return ("// Made by src/words/words.py from src/words/*.tsv: edit those.\n"
-            f"const BOLTOMOZG_WORDS = {made};\n")
+            f"const BOLTOMOZG_WORDS = JSON.parse({json.dumps(made, ensure_ascii=False)});\n")
 
 
 def main():

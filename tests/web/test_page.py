@@ -1273,7 +1273,7 @@ class LackingWords(PageTest):
     # What the Russian table loses: each by its keys in the page's table.
     LOST = [("buttons", "7"), ("icons", "question"), ("close",), ("texts", "about"), ("names",),
             ("direction",)]
-    TABLE = "const BOLTOMOZG_WORDS = "
+    TABLE = "const BOLTOMOZG_WORDS = JSON.parse("
 
     @classmethod
     def serve(cls):
@@ -1284,7 +1284,7 @@ class LackingWords(PageTest):
         with open(path, encoding="utf-8") as f:
             lines = f.readlines()
         at = next(i for i, line in enumerate(lines) if line.startswith(cls.TABLE))
-        table = json.loads(lines[at][len(cls.TABLE):].rstrip().rstrip(";"))
+        table = json.loads(json.loads(lines[at][len(cls.TABLE):].rstrip().removesuffix(");")))
         russian = table["ru"]
         for keys in cls.LOST:
             holder = russian
@@ -1293,7 +1293,8 @@ class LackingWords(PageTest):
             del holder[keys[-1]]
         russian["texts"]["fromdisk"] = "".join(russian["texts"]["fromdisk"])
         russian["buttons"]["2"] = russian["buttons"]["2"].replace("&", "")
-        lines[at] = cls.TABLE + json.dumps(table, ensure_ascii=False) + ";\n"
+        made = json.dumps(table, ensure_ascii=False)
+        lines[at] = cls.TABLE + json.dumps(made, ensure_ascii=False) + ");\n"
         with open(path, "w", encoding="utf-8") as f:
             f.writelines(lines)
         return browser.WebServer({"/": cls.folder})
