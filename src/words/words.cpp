@@ -129,12 +129,16 @@ std::string SHOWNLABEL(std::string_view MARKED) {
     return shown;
 }
 
-char32_t MNEMONICOF(std::string_view MARKED) {
+char32_t MARKEDLETTER(std::string_view MARKED) {
     std::size_t at = MARKED.find('&');
     if (at == std::string_view::npos || at + 1 >= MARKED.size())
         return 0;
     ++at;
-    return LOWERCASE(NEXTCHARACTER(MARKED, at));
+    return NEXTCHARACTER(MARKED, at);
+}
+
+char32_t MNEMONICOF(std::string_view MARKED) {
+    return LOWERCASE(MARKEDLETTER(MARKED));
 }
 
 std::string_view ICONWORD(const BOXWORDS &WORDS, std::uint32_t UTYPE) {

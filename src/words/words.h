@@ -46,10 +46,11 @@ std::vector<std::string_view> PREFERREDLANGUAGES(std::string_view LANGUAGE,
                                                  std::string_view MESSAGES);
 
 // The label of a result's button with its & (empty for a result that no
-// button gives), the label as shown, and its letter key in lower case (0
-// for none).
+// button gives), the label as shown, the letter after its & as the label
+// has it, and that letter as a key, in lower case (both 0 for none).
 std::string_view MARKEDLABEL(const BOXWORDS &WORDS, std::int32_t RESULT);
 std::string SHOWNLABEL(std::string_view MARKED);
+char32_t MARKEDLETTER(std::string_view MARKED);
 char32_t MNEMONICOF(std::string_view MARKED);
 
 // The word of a style word's icon; empty for a box without an icon.
@@ -76,7 +77,7 @@ struct BOXWORDING {
 };
 BOXWORDING WORDINGOF(const BOXWORDS &WORDS, std::uint32_t UTYPE);
 
-// A Latin or Cyrillic letter in lower or upper case; other characters as
-// they are.
+// A letter of Latin (with Latin-1's and Extended-A's marks), Greek or
+// Cyrillic in lower or upper case; other characters as they are.
 char32_t LOWERCASE(char32_t CHARACTER);
 char32_t UPPERCASE(char32_t CHARACTER);

@@ -130,7 +130,7 @@ class ScreenReader(unittest.TestCase):
                     self.assertEqual([name for name, _, _, _ in buttons],
                                      [label.replace("&", "", 1) for label in expected])
                     self.assertEqual([keys for _, _, keys, _ in buttons],
-                                     ["Alt+" + label[label.index("&") + 1].upper()
+                                     ["Alt+" + wordtables.marked_letter(label).upper()
                                       for label in expected])
                     places = [x for _, _, _, x in buttons]
                     self.assertEqual(places, sorted(places, reverse=said["direction"] == "rtl"),

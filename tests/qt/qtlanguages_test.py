@@ -32,7 +32,7 @@ STYLES = [buttons | icon for buttons, icon in zip(sorted(ct.BUTTON_SETS), sorted
 
 def letter(marked):
     """The letter that a label's & marks, as typed."""
-    return marked[marked.index("&") + 1].lower()
+    return wordtables.marked_letter(marked).lower()
 
 
 class QtLanguages(unittest.TestCase):

@@ -12,6 +12,7 @@ import sys
 
 import boxmodel
 import words
+from wordtables import key_letter as lower, marked_letter
 
 # The sets by their buttons' names joined: "OKCancel".
 SETS = {"".join(buttons): buttons for buttons in boxmodel.BUTTON_SETS.values()}
@@ -51,16 +52,6 @@ def rules(path):
                 sys.exit(f"{path}:{number}: {line.strip()!r} is no button set, key and button")
             found.append((button_set, key, button))
     return found
-
-
-def marked_letter(marked):
-    """The letter that a label's & marks, as the label shows it."""
-    return marked[marked.index("&") + 1]
-
-
-def lower(letter):
-    """A letter in lower case, as the boxes take it: one character (İ: i)."""
-    return letter.lower()[0]
 
 
 def upper(letter):

@@ -11,6 +11,36 @@ import words
 SETTINGS = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
 
 
+def marked_letter(marked):
+    """The letter that a label's & marks, as the label shows it."""
+    return marked[marked.index("&") + 1]
+
+
+def key_letter(letter):
+    """A letter as the boxes take it for a key: in lower case, one
+    character (the Turkish İ's is i)."""
+    return letter.lower()[0]
+
+
+class Table:
+    """A language's table as the boxes show it: each button's label and its
+    letter key, which words.py gives every label with an &."""
+
+    def __init__(self, words, marked):
+        self.tag, self.locale, self.direction = words["tag"], words["locale"], words["direction"]
+        self.words, self.marked = words, marked
+
+    def label(self, button):
+        return self.marked[button].replace("&", "", 1)
+
+    def letter(self, button):
+        """The letter as the label has it."""
+        return marked_letter(self.marked[button])
+
+    def __repr__(self):
+        return self.tag
+
+
 def tables(folder):
     """Every table in FOLDER by its tag: (its words by key, its labels with
     the & before each letter key)."""

@@ -38,24 +38,12 @@ def take_arguments(argv):
             PLACES[key] = argv.pop(1)
 
 
-class Language:
-    """A table's words as the boxes show them: each button's label and its
-    letter key as the Windows box marks it (words.py gives every label an &)."""
+class Language(wordtables.Table):
+    """A table's words as the terminal's boxes show them."""
 
     def __init__(self, words, marked):
-        self.tag = words["tag"]
-        self.locale = words["locale"]
+        super().__init__(words, marked)
         self.keys = words["keys"]
-        self.words = words
-        self.marked = marked
-
-    def label(self, button):
-        return self.marked[button].replace("&", "", 1)
-
-    def letter(self, button):
-        """The letter as the label has it."""
-        marked = self.marked[button]
-        return marked[marked.index("&") + 1]
 
     def hint_letter(self, button):
         """The letter as the hint names it: in upper case."""
@@ -79,9 +67,6 @@ class Language:
     def written_in(self, charmap):
         """Whether a terminal of that charset shows every word of the language."""
         return writes("".join(self.every_word()), charmap)
-
-    def __repr__(self):
-        return self.tag
 
 
 @functools.cache

@@ -38,26 +38,16 @@ OPTIONS = None  # set from the command line in main()
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-class Words:
-    """A language's table of words (src/words) as the page shows it: each
-    button's label and its letter key, which the table marks with an &."""
+class Words(wordtables.Table):
+    """A language's table of words (src/words) as the page shows it."""
 
     def __init__(self, words, marked, command):
-        self.tag, self.direction = words["tag"], words["direction"]
-        self.words, self.marked, self.command = words, marked, command
-
-    def label(self, button):
-        return self.marked[button].replace("&", "", 1)
-
-    def letter(self, button):
-        marked = self.marked[button]
-        return marked[marked.index("&") + 1]
+        super().__init__(words, marked)
+        self.command = command
 
     def key(self, button):
-        """The key that types a button's letter unshifted: its lower case, as
-        one letter (the Turkish İ's is i)."""
-        letter = self.letter(button)
-        return "i" if letter == "\u0130" else letter.lower()
+        """The key that types a button's letter unshifted."""
+        return wordtables.key_letter(self.letter(button))
 
     def text(self, key):
         return self.words[key]

@@ -11,12 +11,11 @@ namespace {
 // letter as the label has it, not the key's lower case made upper again:
 // Turkish İ stays İ.
 std::string HINTLETTER(std::string_view MARKED) {
-    std::size_t at = MARKED.find('&');
-    if (at == std::string_view::npos || at + 1 >= MARKED.size())
+    const char32_t letter = MARKEDLETTER(MARKED);
+    if (letter == 0)
         return "";
-    ++at;
     char utf8[4];
-    return {utf8, APPENDUTF8(utf8, UPPERCASE(NEXTCHARACTER(MARKED, at)))};
+    return {utf8, APPENDUTF8(utf8, UPPERCASE(letter))};
 }
 
 // The sign before the icon's word: the icons' shapes in the terminal.
