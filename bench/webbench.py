@@ -45,7 +45,7 @@ TABLE = os.path.join(os.path.dirname(HERE), "tests", "conversation.tsv")
 ROUNDS = 41
 WARMUP = 2
 CONVERSATIONS = 9
-PAGE_FILES = ["index.html", "page.css", "page.js", "boltomozg.js", "boltomozg.wasm"]
+PAGE_FILES = ["index.html", "page.js", "boltomozg.js", "boltomozg.wasm"]
 # And what the page brings beside: the worker, what it keeps, the icon.
 APP_FILES = PAGE_FILES + ["manifest.webmanifest", "worker.js", "boltomozg.svg",
                           "boltomozg-192.png"]

@@ -91,13 +91,19 @@ def listening(process, pattern, name, deadline=DEADLINE):
 
 class WebServer:
     """A static server on 127.0.0.1 and a free port: each URL prefix of
-    `roots` served from its folder; a request for a path in `drop` is read
-    and its connection closed with no answer. Listening once constructed."""
+    `roots` served from its folder, every answer with the `headers` given;
+    a request for a path in `drop` is read and its connection closed with
+    no answer. Listening once constructed."""
 
-    def __init__(self, roots, drop=()):
+    def __init__(self, roots, drop=(), headers=None):
         roots = sorted(roots.items(), key=lambda item: -len(item[0]))
 
         class Handler(http.server.SimpleHTTPRequestHandler):
+            def end_headers(self):
+                for name, value in (headers or {}).items():
+                    self.send_header(name, value)
+                super().end_headers()
+
             def send_head(self):
                 if self.path in drop:
                     self.close_connection = True

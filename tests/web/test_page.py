@@ -77,7 +77,7 @@ ESCAPE = {buttons: ct.ESCAPES[style] for style, buttons in ct.BUTTON_SETS.items(
 ABOUT_CAPTION = "О программе"
 # The installed page's files, the worker among them, and those it keeps.
 PAGE_FILES = ["boltomozg-192.png", "boltomozg.js", "boltomozg.svg", "boltomozg.wasm",
-              "index.html", "manifest.webmanifest", "page.css", "page.js", "worker.js"]
+              "index.html", "manifest.webmanifest", "page.js", "worker.js"]
 WORKER_FILES = [name for name in PAGE_FILES if name != "worker.js"]
 
 
@@ -710,12 +710,18 @@ class App(PageTest):
 
     @classmethod
     def release(cls, name):
-        """Another release of the page: its stylesheet marks it, its program
-        carries one more (custom) section, and its worker is made for it."""
+        """Another release of the page: its page and its script mark it, its
+        program carries one more (custom) section, and its worker is made
+        for it."""
         folder = os.path.join(cls.work, name)
         shutil.copytree(cls.folder, folder)
-        with open(os.path.join(folder, "page.css"), "a", encoding="utf-8") as f:
-            f.write(f":root {{ --release: {name}; }}\n")
+        index = os.path.join(folder, "index.html")
+        with open(index, encoding="utf-8") as f:
+            text = f.read()
+        with open(index, "w", encoding="utf-8") as f:
+            f.write(text.replace("</head>", f'<meta name="release" content="{name}">\n</head>'))
+        with open(os.path.join(folder, "page.js"), "a", encoding="utf-8") as f:
+            f.write(f"// {name}\n")
         # A custom section: id 0, its size, its name's size, the name.
         with open(os.path.join(folder, "boltomozg.wasm"), "ab") as f:
             f.write(bytes([0, 1 + len(name), len(name)]) + name.encode())
@@ -759,7 +765,7 @@ class App(PageTest):
             r.addEventListener('updatefound', () => follow(r.installing));
         });
     });"""
-    MARK = "getComputedStyle(document.documentElement).getPropertyValue('--release').trim()"
+    MARK = "document.querySelector('meta[name=release]')?.content || ''"
     # The names of the caches that the origin holds.
     CACHES = "caches.keys()"
     # Resolves once the registration of `scope` has no worker installing or
@@ -916,7 +922,7 @@ class App(PageTest):
             page.close()
 
     # Each a file that an upload has not replaced yet: the rest is the new release.
-    STALE = ["page.css", "boltomozg.wasm"]
+    STALE = ["page.js", "boltomozg.wasm"]
 
     def test_a_release_is_installed_only_whole(self):
         for stale in self.STALE:
@@ -1387,6 +1393,27 @@ class Hosted(PageTest):
                 }"""), "an inline script ran")
             self.answer(self.table[name], button)
         self.check_end("the longest conversation")
+
+    # What the page's own style gives a box, which the browser's alone does not.
+    STYLED = """(() => {
+        const box = document.querySelector('dialog[open]');
+        return [getComputedStyle(box).borderTopLeftRadius,
+                getComputedStyle(box.querySelector('.titlebar')).display];
+    })()"""
+
+    def test_a_host_that_sends_the_page_s_policy(self):
+        # A host may send the page's policy as a header: the page still has
+        # its style, which the policy names, and its program.
+        self.open()
+        self.check_entry(pagedialog.next_box(self.page), "B01", "first box")
+        self.assertEqual(self.page.evaluate(self.STYLED), ["8px", "flex"])
+        policy = self.page.evaluate(
+            "document.querySelector('meta[http-equiv=Content-Security-Policy]').content")
+        with browser.WebServer({"/": self.folder},
+                               headers={"Content-Security-Policy": policy}) as server:
+            self.page.navigate(server.url("index.html"))
+            self.check_entry(pagedialog.next_box(self.page), "B01", "under the header")
+            self.assertEqual(self.page.evaluate(self.STYLED), ["8px", "flex"])
 
 
 class ServedPage:

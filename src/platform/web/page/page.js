@@ -10,14 +10,16 @@
 // box is on screen.
 
 // A static host sets no headers: the page allows itself only its own files,
-// its manifest and worker among them, and the compiling of its WebAssembly.
-// The page's script sets the policy as it starts, before the page shows or
-// fetches anything but its own files: written into the page's markup, it
-// would hold back every request of the page until the parser reached it.
+// its manifest and worker among them, the compiling of its WebAssembly, and
+// its own style, which the build puts into the page and names here by its
+// digest. The page's script sets the policy as it starts, before the page
+// shows or fetches anything but its own files: written into the page's
+// markup, it would hold back every request of the page until the parser
+// reached it.
 const policy = document.createElement('meta');
 policy.httpEquiv = 'Content-Security-Policy';
 policy.content = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; " +
-  "connect-src 'self'; style-src 'self'; img-src 'self'; manifest-src 'self'; " +
+  "connect-src 'self'; style-src '@STYLE@'; img-src 'self'; manifest-src 'self'; " +
   "worker-src 'self'; base-uri 'none'; form-action 'none'";
 document.head.prepend(policy);
 
