@@ -1,21 +1,26 @@
 #!/usr/bin/python3
 """The page's files as the page ships them, without the comments, which are
 for the sources' readers (a tenth of the page's bytes): several scripts
-joined into one, in order; the stylesheet inside the page itself.
+joined into one, in order; the stylesheet and the small script that starts
+the program's download inside the page itself.
 
-    shipped.py --out DIR/page.js --style page/page.css words.js page/dialog.js page/page.js
+    shipped.py --out DIR/page.js --inline page/page.css --inline page/download.js \
+        words.js page/dialog.js page/page.js
     shipped.py --out DIR/page.css page/page.css
-    shipped.py --out DIR/index.html --style page/page.css page/index.html
+    shipped.py --out DIR/index.html --inline page/page.css --inline page/download.js \
+        page/index.html
 
 A script loses its lines that hold nothing but a // comment; a comment
 after code stays, as does every line of a template literal (the sources
 write none that starts with //). A stylesheet loses its /* */ comments.
 A page loses its <!-- --> comments. Empty lines go too.
 
-With --style, the page's link to that stylesheet becomes a <style> element
-holding it (one request less before the first box), and a script's
-@STYLE@ becomes that element's text's digest, as a Content-Security-Policy
-source ('sha256-...'): the page's policy allows that style and no other."""
+Each --inline file goes into the page in place of the page's one link to
+it (<link rel="stylesheet" href="NAME">, <script src="NAME"></script>),
+which saves the page a request before its first box; in a script,
+@SHA256:NAME@ becomes the digest of the element's text as a
+Content-Security-Policy source ('sha256-...'), so that the page's policy
+allows those and nothing else written into the page."""
 
 import argparse
 import base64
@@ -43,24 +48,34 @@ def read(path):
         return shipped(path, f.read())
 
 
-def with_style(out, text, style_path):
-    """The page with the stylesheet in it, or a script with its digest."""
-    style = "\n" + read(style_path)
-    if out.endswith(".html"):
-        link = f'<link rel="stylesheet" href="{os.path.basename(style_path)}">'
-        if text.count(link) != 1:
-            sys.exit(f"{out}: not one {link}")
-        return text.replace(link, f"<style>{style}</style>")
-    if text.count("@STYLE@") != 1:
-        sys.exit(f"{out}: not one @STYLE@")
-    digest = base64.b64encode(hashlib.sha256(style.encode()).digest()).decode()
-    return text.replace("@STYLE@", f"sha256-{digest}")
+def element(path):
+    """The page's link to the file, and the element that holds it instead."""
+    name, text = os.path.basename(path), "\n" + read(path)
+    if path.endswith(".css"):
+        return f'<link rel="stylesheet" href="{name}">', f"<style>{text}</style>", text
+    return f'<script src="{name}"></script>', f"<script>{text}</script>", text
+
+
+def with_inlined(out, text, paths):
+    """The page with the files in it, or a script with their digests."""
+    for path in paths:
+        link, held, inner = element(path)
+        if out.endswith(".html"):
+            place, value = link, held
+        else:
+            digest = base64.b64encode(hashlib.sha256(inner.encode()).digest()).decode()
+            place, value = f"@SHA256:{os.path.basename(path)}@", f"sha256-{digest}"
+        if text.count(place) != 1:
+            sys.exit(f"{out}: not one {place}")
+        text = text.replace(place, value)
+    return text
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", required=True)
-    parser.add_argument("--style", help="the stylesheet that the page holds")
+    parser.add_argument("--inline", action="append", default=[],
+                        help="a stylesheet or script that the page holds")
     parser.add_argument("files", nargs="+", help="the sources, in the order they run")
     args = parser.parse_args()
     parts = []
@@ -68,8 +83,7 @@ def main():
         text = read(path)
         parts.append(text if text.endswith("\n") or not text else text + "\n")
     text = "".join(parts)
-    if args.style:
-        text = with_style(args.out, text, args.style)
+    text = with_inlined(args.out, text, args.inline)
     with open(args.out, "w", encoding="utf-8") as f:
         f.write(text)
     return 0

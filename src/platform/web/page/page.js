@@ -11,31 +11,19 @@
 
 // A static host sets no headers: the page allows itself only its own files,
 // its manifest and worker among them, the compiling of its WebAssembly, and
-// its own style, which the build puts into the page and names here by its
-// digest. The page's script sets the policy as it starts, before the page
-// shows or fetches anything but its own files: written into the page's
-// markup, it would hold back every request of the page until the parser
-// reached it.
+// its own style and script, which the build puts into the page and names
+// here by their digests. The page's script sets the policy as it starts,
+// before the page shows or fetches anything but its own files: written into
+// the page's markup, it would hold back every request of the page until the
+// parser reached it. The program's bytes are on their way already
+// (download.js, in the page: fromDisk, programBytes, fetched).
 const policy = document.createElement('meta');
 policy.httpEquiv = 'Content-Security-Policy';
-policy.content = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; " +
-  "connect-src 'self'; style-src '@STYLE@'; img-src 'self'; manifest-src 'self'; " +
+policy.content = "default-src 'none'; " +
+  "script-src 'self' '@SHA256:download.js@' 'wasm-unsafe-eval'; connect-src 'self'; " +
+  "style-src '@SHA256:page.css@'; img-src 'self'; manifest-src 'self'; " +
   "worker-src 'self'; base-uri 'none'; form-action 'none'";
 document.head.prepend(policy);
-
-const fromDisk = location.protocol === 'file:';
-
-// The program's bytes, fetched while the scripts load. Every way of not
-// getting them (a dropped or refused request, a missing file) ends in a
-// message. A page opened from disk may fetch nothing and does not try.
-let programBytes = null;
-const fetched = fromDisk ? null : fetch('boltomozg.wasm', { credentials: 'same-origin' })
-  .then((response) => {
-    if (!response.ok) throw new Error(`boltomozg.wasm: HTTP ${response.status}`);
-    return response.arrayBuffer();
-  })
-  .then((bytes) => (programBytes = bytes));
-if (fetched) fetched.catch(() => {}); // reported when the loader asks for the program
 
 // The page's own words, in the language of the boxes (dialog.js).
 const pageText = (key) => boltomozg.wordOf('texts', key);
