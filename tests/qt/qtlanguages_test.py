@@ -32,7 +32,7 @@ STYLES = [buttons | icon for buttons, icon in zip(sorted(ct.BUTTON_SETS), sorted
 
 def letter(marked):
     """The letter that a label's & marks, as typed."""
-    return wordtables.marked_letter(marked).lower()
+    return wordtables.key_letter(wordtables.marked_letter(marked))
 
 
 class QtLanguages(unittest.TestCase):

@@ -29,13 +29,14 @@ import os
 import re
 import sys
 
-CSS_COMMENT = re.compile(r"/\*.*?\*/", re.S)
-HTML_COMMENT = re.compile(r"<!--.*?-->", re.S)
+# The comments of a stylesheet and of a page, which may span lines.
+COMMENTS = {".css": re.compile(r"/\*.*?\*/", re.S), ".html": re.compile(r"<!--.*?-->", re.S)}
 
 
 def shipped(path, text):
-    if path.endswith((".css", ".html")):
-        text = (CSS_COMMENT if path.endswith(".css") else HTML_COMMENT).sub("", text)
+    comment = COMMENTS.get(os.path.splitext(path)[1])
+    if comment:
+        text = comment.sub("", text)
         kept = (line for line in text.splitlines(True) if line.strip())
     else:
         kept = (line for line in text.splitlines(True)
@@ -49,7 +50,8 @@ def read(path):
 
 
 def element(path):
-    """The page's link to the file, and the element that holds it instead."""
+    """The page's link to the file, the element that holds it instead, and
+    that element's text, which the policy's digest is taken over."""
     name, text = os.path.basename(path), "\n" + read(path)
     if path.endswith(".css"):
         return f'<link rel="stylesheet" href="{name}">', f"<style>{text}</style>", text
