@@ -6,6 +6,7 @@
 #include "utf8string.h"
 
 // A copy of the first command-line argument, set only when there is one.
-extern UTF8STRING PARAMSTR1;
+// Only declared here: defined and initialized once, in program.cpp.
+extern UTF8STRING PARAMSTR1; // NOLINT(bugprone-dynamic-static-initializers)
 
 void PROGRAMMAIN(const ARGUMENTS &ARGS);

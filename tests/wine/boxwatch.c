@@ -117,7 +117,8 @@ struct children {
 };
 
 static BOOL CALLBACK collect_child(HWND child, LPARAM param) {
-    struct children *found = (struct children *)param;
+    struct children *found =
+        (struct children *)param; // NOLINT(performance-no-int-to-ptr): the callback's own pointer
     WCHAR cls[32];
     RECT rect;
     if (!IsWindowVisible(child) || !GetClassNameW(child, cls, 32))
@@ -135,7 +136,8 @@ static BOOL CALLBACK collect_child(HWND child, LPARAM param) {
     return TRUE;
 }
 
-static int by_left(const void *a, const void *b) {
+/* qsort's comparison, of qsort's signature. */
+static int by_left(const void *a, const void *b) { // NOLINT(bugprone-easily-swappable-parameters)
     LONG x = ((const struct button *)a)->left, y = ((const struct button *)b)->left;
     return (x > y) - (x < y);
 }
@@ -171,7 +173,8 @@ struct search {
 };
 
 static BOOL CALLBACK find_box(HWND hwnd, LPARAM param) {
-    struct search *search = (struct search *)param;
+    struct search *search =
+        (struct search *)param; // NOLINT(performance-no-int-to-ptr): the callback's own pointer
     DWORD pid = 0;
     WCHAR cls[16];
     GetWindowThreadProcessId(hwnd, &pid);

@@ -7,7 +7,9 @@
 
 extern "C" {
 
-PLAINLOOPS void *memcpy(void *TO, const void *FROM, std::size_t SIZE) {
+// Their parameters are the C standard's, easily swapped or not.
+PLAINLOOPS void *memcpy(void *TO, const void *FROM, // NOLINT(bugprone-easily-swappable-parameters)
+                        std::size_t SIZE) {
     auto *to = static_cast<unsigned char *>(TO);
     const auto *from = static_cast<const unsigned char *>(FROM);
     while (SIZE-- > 0)
@@ -15,7 +17,8 @@ PLAINLOOPS void *memcpy(void *TO, const void *FROM, std::size_t SIZE) {
     return TO;
 }
 
-PLAINLOOPS void *memmove(void *TO, const void *FROM, std::size_t SIZE) {
+PLAINLOOPS void *memmove(void *TO, const void *FROM, // NOLINT(bugprone-easily-swappable-parameters)
+                         std::size_t SIZE) {
     auto *to = static_cast<unsigned char *>(TO);
     const auto *from = static_cast<const unsigned char *>(FROM);
     if (to < from) {
@@ -28,14 +31,16 @@ PLAINLOOPS void *memmove(void *TO, const void *FROM, std::size_t SIZE) {
     return TO;
 }
 
-PLAINLOOPS void *memset(void *TO, int BYTE, std::size_t SIZE) {
+PLAINLOOPS void *memset(void *TO, int BYTE, // NOLINT(bugprone-easily-swappable-parameters)
+                        std::size_t SIZE) {
     auto *to = static_cast<unsigned char *>(TO);
     while (SIZE-- > 0)
         *to++ = static_cast<unsigned char>(BYTE);
     return TO;
 }
 
-PLAINLOOPS int memcmp(const void *A, const void *B, std::size_t SIZE) {
+PLAINLOOPS int memcmp(const void *A, const void *B, // NOLINT(bugprone-easily-swappable-parameters)
+                      std::size_t SIZE) {
     const auto *a = static_cast<const unsigned char *>(A);
     const auto *b = static_cast<const unsigned char *>(B);
     for (; SIZE > 0; --SIZE, ++a, ++b)

@@ -10,7 +10,8 @@
 #include <windows.h>
 
 // The linker's list of the program's constructors: -1, their addresses, 0.
-extern "C" void (*__CTOR_LIST__[])();
+// The name is the linker's, reserved as it is.
+extern "C" void (*__CTOR_LIST__[])(); // NOLINT(bugprone-reserved-identifier)
 
 namespace {
 
