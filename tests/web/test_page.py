@@ -1399,7 +1399,9 @@ class Hosted(PageTest):
     """The page as `make run-web` hosts it (tools/serve-page): its files
     alone, installed into a folder of their own and served from there by
     Python's http.server, nothing of the build folder beside them; it holds
-    a whole conversation."""
+    a whole conversation. A host that sends the page's own policy as a
+    header keeps it whole; one that sends a stricter policy has it say that
+    the program could not be loaded."""
 
     @classmethod
     def serve(cls):
@@ -1462,6 +1464,18 @@ class Hosted(PageTest):
             self.page.navigate(server.url("index.html"))
             self.check_entry(pagedialog.next_box(self.page), "B01", "under the header")
             self.assertEqual(self.page.evaluate(self.STYLED), ["8px", "flex"])
+
+    # Policies stricter than the page's: its own files only, and the
+    # program's compiling allowed too; neither allows the script that the
+    # page holds, which starts the program's download (download.js).
+    STRICTER = ("default-src 'self'", "script-src 'self' 'wasm-unsafe-eval'")
+
+    def test_a_host_with_a_stricter_policy_says_the_program_is_not_loaded(self):
+        for policy in self.STRICTER:
+            with self.subTest(policy=policy), browser.WebServer(
+                    {"/": self.folder}, headers={"Content-Security-Policy": policy}) as server:
+                self.assertEqual(said_on(self.page, server.url("index.html"), self.words),
+                                 unloaded_said(self.words), policy)
 
 
 class ServedPage:
