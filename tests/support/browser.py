@@ -93,9 +93,11 @@ class WebServer:
     """A static server on 127.0.0.1 and a free port: each URL prefix of
     `roots` served from its folder, every answer with the `headers` given;
     a request for a path in `drop` is read and its connection closed with
-    no answer. Listening once constructed."""
+    no answer; a path in `answers` gets its (status, headers) and no body
+    instead of a file, looked up at each request, so that a test may change
+    what a path answers. Listening once constructed."""
 
-    def __init__(self, roots, drop=(), headers=None):
+    def __init__(self, roots, drop=(), headers=None, answers=None):
         roots = sorted(roots.items(), key=lambda item: -len(item[0]))
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -107,6 +109,14 @@ class WebServer:
             def send_head(self):
                 if self.path in drop:
                     self.close_connection = True
+                    return None
+                if answers and self.path in answers:
+                    status, extra = answers[self.path]
+                    self.send_response(status)
+                    for name, value in extra.items():
+                        self.send_header(name, value)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
                     return None
                 return super().send_head()
 

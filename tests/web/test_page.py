@@ -967,6 +967,54 @@ class App(PageTest):
             self.assertEqual(page.evaluate(self.CACHES), [])
             page.close()
 
+    # What the worker's own address comes to answer, and whether the worker
+    # steps aside for it: for its script gone there, not for a redirect to a
+    # page elsewhere that is missing (on the same host, where a redirect
+    # followed would find that page's 404).
+    ANSWERS = (("gone-404", (404, {}), True),
+               ("gone-410", (410, {}), True),
+               ("found-302", (302, {"Location": "/elsewhere/worker.js"}), False),
+               ("moved-301", (301, {"Location": "/elsewhere/"}), False))
+    # Whether the folder `scope` has a worker registered, and its caches' names.
+    KEPT = """(scope) => navigator.serviceWorker.getRegistration(scope).then((r) =>
+        caches.keys().then((names) => [Boolean(r), names.filter((n) => n.includes(scope))]))"""
+
+    def checked_in_the_worker(self, script):
+        """The running worker of the script at `script` asked in its own
+        context whether its script is gone, as a page asks it when the check
+        for a new release fails (worker.js, stepAsideIfGone), and its answer
+        awaited there."""
+        [target] = [t["targetId"] for t in self.browser.send("Target.getTargets")["targetInfos"]
+                    if t["type"] == "service_worker" and t["url"] == script]
+        session = self.browser.send("Target.attachToTarget",
+                                    {"targetId": target, "flatten": True})["sessionId"]
+        try:
+            result = self.browser.send("Runtime.evaluate", {
+                "expression": "stepAsideIfGone().then(() => true)", "awaitPromise": True,
+                "returnByValue": True}, session=session)
+        finally:
+            self.browser.send("Target.detachFromTarget", {"sessionId": session})
+        self.assertNotIn("exceptionDetails", result, script)
+
+    def test_only_its_own_address_gone_makes_the_worker_step_aside(self):
+        answers = {}
+        roots = {f"/{name}/": self.site(name) for name, _, _ in self.ANSWERS}
+        with browser.WebServer(dict(roots, **{"/tests/": HERE}), answers=answers) as server:
+            tests = self.browser.new_page()
+            tests.navigate(server.url("tests/dialog.html"))
+            for name, answer, gone in self.ANSWERS:
+                with self.subTest(answer=name):
+                    scope = server.url(name + "/")
+                    # The page closed once its worker is active, so that no
+                    # page of the folder registers the worker again.
+                    self.visit(server, name + "/index.html").close()
+                    [cache] = tests.call(self.KEPT, scope)[1]
+                    answers[f"/{name}/worker.js"] = answer
+                    self.checked_in_the_worker(scope + "worker.js")
+                    self.assertEqual(tests.call(self.KEPT, scope),
+                                     [False, []] if gone else [True, [cache]], name)
+            tests.close()
+
 
 # The language and the direction of what the page says, its button and its
 # link to the About box.
@@ -1351,7 +1399,9 @@ class Hosted(PageTest):
     """The page as `make run-web` hosts it (tools/serve-page): its files
     alone, installed into a folder of their own and served from there by
     Python's http.server, nothing of the build folder beside them; it holds
-    a whole conversation."""
+    a whole conversation. A host that sends the page's own policy as a
+    header keeps it whole; one that sends a stricter policy has it say that
+    the program could not be loaded."""
 
     @classmethod
     def serve(cls):
@@ -1414,6 +1464,18 @@ class Hosted(PageTest):
             self.page.navigate(server.url("index.html"))
             self.check_entry(pagedialog.next_box(self.page), "B01", "under the header")
             self.assertEqual(self.page.evaluate(self.STYLED), ["8px", "flex"])
+
+    # Policies stricter than the page's: its own files only, and the
+    # program's compiling allowed too; neither allows the script that the
+    # page holds, which starts the program's download (download.js).
+    STRICTER = ("default-src 'self'", "script-src 'self' 'wasm-unsafe-eval'")
+
+    def test_a_host_with_a_stricter_policy_says_the_program_is_not_loaded(self):
+        for policy in self.STRICTER:
+            with self.subTest(policy=policy), browser.WebServer(
+                    {"/": self.folder}, headers={"Content-Security-Policy": policy}) as server:
+                self.assertEqual(said_on(self.page, server.url("index.html"), self.words),
+                                 unloaded_said(self.words), policy)
 
 
 class ServedPage:

@@ -99,6 +99,8 @@ var Module = {
   // compiler's promises would each wait for a turn of the page's busy first
   // moments, and a module this small compiles in a fraction of a millisecond.
   instantiateWasm: (imports, receive) => {
+    // A page that has said its last starts no program.
+    if (over) return {};
     const start = (bytes) => {
       let module, instance;
       try {
@@ -179,7 +181,11 @@ for (const element of [status, again, about]) {
   element.dir = boltomozg.direction;
 }
 about.textContent = pageText('about');
-if (fromDisk) {
+if (typeof fromDisk === 'undefined') {
+  // A host's policy stricter than the page's refused the script that the
+  // page holds (download.js): nothing fetches the program.
+  ended(pageText('unloaded'));
+} else if (fromDisk) {
   // Only a server gives the page its program: how to start one in the
   // unpacked folder, and nothing to press that cannot work.
   const [before, command, after] = pageText('fromdisk');

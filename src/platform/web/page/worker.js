@@ -85,13 +85,17 @@ self.addEventListener('activate', (event) => {
 
 // When the page's folder no longer holds this worker's script (another site
 // took the address, or the page was taken down), the worker goes with its
-// caches, and the pages it answered are loaded again from the server. A
-// network that fails, or a server that fails otherwise, is no such sign.
+// caches, and the pages it answered are loaded again from the server. Only
+// the script's own address answering so is that sign: a redirect is not
+// followed (it answers as an opaque redirect, status 0), for a page
+// elsewhere that is missing says nothing of this one. A network that fails,
+// or a server that fails otherwise, is no such sign either.
 // (Rather than navigations going to the network first: that would pair a
 // new index.html with the files of the release in the cache, and make
 // every start wait on the network, for as long as a bad one takes to fail.)
 function stepAsideIfGone() {
-  return fetch(new Request(self.location.href, { cache: 'no-store' })).then((response) => {
+  const asked = new Request(self.location.href, { cache: 'no-store', redirect: 'manual' });
+  return fetch(asked).then((response) => {
     if (response.status !== 404 && response.status !== 410) return null;
     return self.registration.unregister()
       .then(() => caches.keys())
