@@ -690,7 +690,8 @@ class TheEnd(PageTest):
 class App(PageTest):
     """The page as an app that people keep: installable, playable with the
     server stopped and the browser's HTTP cache off after one visit (and not
-    without its worker); copies in two folders of one host that keep their
+    without its worker), a visit again answered by the browser's routes;
+    copies in two folders of one host that keep their
     own caches; a new release found at every start, installed only whole,
     taking over when the page is next opened or when the user starts again;
     a worker that steps aside when another site takes its address."""
@@ -844,6 +845,37 @@ class App(PageTest):
                 page.send("Network.setBypassServiceWorker", {"bypass": bypass})
                 self.assertEqual(self.plays_offline(page, server.url()), not bypass)
                 page.close()
+
+    def test_a_visit_again_takes_the_release_from_the_routes(self):
+        # Chromium answers the release's files from the cache by the routes
+        # that the worker gave it at its install, without starting the
+        # worker. A route that it refused, or a pattern that matches
+        # nothing, would leave every file to the worker's fetch handler: the
+        # page still works, only slower, and nothing else would tell.
+        with browser.WebServer({"/": self.folder}) as server:
+            self.visit(server).close()
+            for path in ("", "index.html"):
+                with self.subTest(path=path or "the folder"):
+                    page = self.browser.new_page()
+                    page.send("Network.enable")
+                    page.navigate(server.url(path))
+                    self.check_entry(pagedialog.next_box(page), "B01", path)
+                    sources = {}
+                    for event in self.browser.events:
+                        if event["method"] == "Network.responseReceived" and \
+                                event.get("sessionId") == page.session:
+                            response = event["params"]["response"]
+                            name = response["url"][len(server.url()):] or "index.html"
+                            routed = response.get("serviceWorkerRouterInfo", {})
+                            sources[name] = routed.get("actualSourceType", "the worker or network")
+                    page.close()
+                    # What the first box needs, at least, came: the page, its
+                    # script and the program.
+                    self.assertLessEqual({"index.html", "page.js", "boltomozg.js",
+                                          "boltomozg.wasm"}, set(sources), sources)
+                    for name, source in sources.items():
+                        if name in WORKER_FILES:
+                            self.assertEqual(source, "cache", name)
 
     def test_two_copies_on_one_host_keep_their_own_caches(self):
         a, b = self.site("a"), self.site("b")
