@@ -22,6 +22,7 @@ import re
 import sys
 
 import boxmodel
+import tsv
 
 # The buttons by result, IDOK = 1 on; the icons by the style word's icon,
 # MB_ICONSTOP >> 4 = 1 on; the button sets' buttons left to right: all as
@@ -47,14 +48,11 @@ COMMAND = re.compile(r"^([^{}]*)\{([^{}]+)\}([^{}]*)$")
 def read(path):
     """A language's words by key; exits with the file's line on a fault."""
     words = {}
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            if line.startswith("#") or not line.strip():
-                continue
-            key, _, text = line.rstrip("\n").partition("\t")
-            if key not in KEYS + OPTIONAL or key in words or not text.strip():
-                sys.exit(f"{path}:{number}: {line.strip()!r} is no new key with its words")
-            words[key] = text
+    for number, fields in tsv.rows(path):
+        key, text = (fields + [""])[:2]
+        if len(fields) != 2 or key not in KEYS + OPTIONAL or key in words or not text.strip():
+            sys.exit(f"{path}:{number}: {fields!r} is no new key with its words")
+        words[key] = text
     missing = [key for key in KEYS if key not in words]
     if missing:
         sys.exit(f"{path}: no words for {', '.join(missing)}")

@@ -7,6 +7,7 @@ but the box model's definition (src/messagebox.h, through boxmodel)."""
 from collections import deque
 
 import boxmodel
+import tsv
 
 PROGRAM_NAME = "Болтомозг"
 END = "end"
@@ -47,31 +48,26 @@ class Entry:
 def load(path):
     """Reads the table: box, style word, transitions, text; tab-separated."""
     table = {}
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.rstrip("\n")
-            if not line or line.startswith("#"):
-                continue
-            name, style, transitions, text = line.split("\t")
-            style = int(style, 16)
-            if (style & TYPEMASK not in BUTTON_SETS or style & ICONMASK not in ICONS
-                    or style & ~(TYPEMASK | ICONMASK)):
-                raise ValueError(
-                    f"{path}:{number}: style word {style:#x} is not one the program uses"
-                )
-            if transitions == END:
-                next = {"OK": END}
-            elif transitions.startswith(">"):
-                next = {"OK": transitions[1:]}
-            else:
-                next = dict(t.split(">") for t in transitions.split())
-            entry = Entry(name, style, text, next)
-            if set(next) != set(entry.buttons):
-                raise ValueError(
-                    f"{path}:{number}: {name} has transitions for {sorted(next)}, "
-                    f"its buttons are {entry.buttons}"
-                )
-            table[name] = entry
+    for number, (name, style, transitions, text) in tsv.rows(path):
+        style = int(style, 16)
+        if (style & TYPEMASK not in BUTTON_SETS or style & ICONMASK not in ICONS
+                or style & ~(TYPEMASK | ICONMASK)):
+            raise ValueError(
+                f"{path}:{number}: style word {style:#x} is not one the program uses"
+            )
+        if transitions == END:
+            next = {"OK": END}
+        elif transitions.startswith(">"):
+            next = {"OK": transitions[1:]}
+        else:
+            next = dict(t.split(">") for t in transitions.split())
+        entry = Entry(name, style, text, next)
+        if set(next) != set(entry.buttons):
+            raise ValueError(
+                f"{path}:{number}: {name} has transitions for {sorted(next)}, "
+                f"its buttons are {entry.buttons}"
+            )
+        table[name] = entry
     for entry in table.values():
         for target in entry.next.values():
             if target != END and target not in table:

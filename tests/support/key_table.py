@@ -11,6 +11,7 @@ import argparse
 import sys
 
 import boxmodel
+import tsv
 import words
 from wordtables import key_letter as lower, marked_letter
 
@@ -23,34 +24,24 @@ def load(path):
     """The rows of a made table as (button set, language, key, button), the
     button by its English name and None where the box stays; the button set
     as conversation_table's BUTTON_SETS names it joined ("OKCancel")."""
-    rows = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            if line.startswith("#") or not line.strip():
-                continue
-            button_set, language, key, button = line.rstrip("\n").split("\t")
-            rows.append((button_set, language, key, None if button == "-" else button))
-    return rows
+    return [(button_set, language, key, None if button == "-" else button)
+            for _, (button_set, language, key, button) in tsv.rows(path)]
 
 
 def rules(path):
     """The rows of tests/keys.tsv as (button set, key, button); exits at a
     row that names what its set does not have."""
     found = []
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            if line.startswith("#") or not line.strip():
-                continue
-            fields = line.rstrip("\n").split("\t")
-            button_set, key, button = (fields + ["", "", ""])[:3]
-            kind, _, named = key.partition(":")
-            buttons = SETS.get(button_set, ())
-            known = (len(fields) == 3 and buttons
-                     and (key in ("Enter", "Esc") or (kind in KINDS and named in buttons))
-                     and (button in buttons or button in ("-", "owner")))
-            if not known:
-                sys.exit(f"{path}:{number}: {line.strip()!r} is no button set, key and button")
-            found.append((button_set, key, button))
+    for number, fields in tsv.rows(path):
+        button_set, key, button = (fields + ["", "", ""])[:3]
+        kind, _, named = key.partition(":")
+        buttons = SETS.get(button_set, ())
+        known = (len(fields) == 3 and buttons
+                 and (key in ("Enter", "Esc") or (kind in KINDS and named in buttons))
+                 and (button in buttons or button in ("-", "owner")))
+        if not known:
+            sys.exit(f"{path}:{number}: {fields!r} is no button set, key and button")
+        found.append((button_set, key, button))
     return found
 
 
