@@ -21,7 +21,9 @@ packages() {
         libxcb1-dev libxau-dev ;;
     exe) echo cmake make python3 g++-mingw-w64-i686 ;;
     # locales-all: the Wine boxes' Russian labels that the README's words are checked against;
-    # locales: the sources that the terminal's tests build their locales from.
+    # locales: the sources that the terminal's tests build their locales from;
+    # gettext (msgfmt) and gettext-base (gettext): the catalogue and the gettext program
+    # that the boxes' choice of language is checked against.
     # The release's judges: lintian, appstream, desktop-file-utils, man-db; reprotest
     # builds each release file twice, varying what it can without a chroot:
     # faketime (time), disorderfs (file order), locales-all (locale); diffoscope
@@ -30,6 +32,7 @@ packages() {
     test) echo googletest clang-format clang-tidy eslint flake8 shellcheck python3-pefile python3-xlib \
         wine wine32:i386 xvfb xauth xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
         valgrind strace desktop-file-utils sway wtype grim metacity locales locales-all \
+        gettext gettext-base \
         at-spi2-core python3-pyatspi dbus-daemon fonts-lklug-sinhala \
         lintian appstream man-db reprotest diffoscope-minimal faketime disorderfs unzip ;;
     # xfwm4 frames the Linux box on X (dbus-daemon's dbus-run-session gives it

@@ -101,17 +101,24 @@ const BOXWORDS &FIRSTSPOKEN(std::span<const std::string_view> PREFERRED) {
 
 std::vector<std::string_view> PREFERREDLANGUAGES(std::string_view LANGUAGE,
                                                  std::string_view MESSAGES) {
+    // gettext translates nothing in the C locale, whatever LANGUAGE says;
+    // C.UTF-8 is a locale of its own.
+    if (MESSAGES.empty() || MESSAGES == "C" || MESSAGES == "POSIX")
+        return {};
+    if (LANGUAGE.empty())
+        return {MESSAGES};
+    // LANGUAGE set: its list alone, up to an entry C or POSIX, after which
+    // gettext looks no further.
     std::vector<std::string_view> preferred;
-    // gettext leaves LANGUAGE out in the C locale only: C.UTF-8 reads it.
-    if (!MESSAGES.empty() && MESSAGES != "C" && MESSAGES != "POSIX") {
-        while (!LANGUAGE.empty()) {
-            const std::size_t end = std::min(LANGUAGE.find(':'), LANGUAGE.size());
-            if (end > 0)
-                preferred.push_back(LANGUAGE.substr(0, end));
-            LANGUAGE.remove_prefix(std::min(end + 1, LANGUAGE.size()));
-        }
+    while (!LANGUAGE.empty()) {
+        const std::size_t end = std::min(LANGUAGE.find(':'), LANGUAGE.size());
+        const std::string_view name = LANGUAGE.substr(0, end);
+        if (name == "C" || name == "POSIX")
+            break;
+        if (!name.empty())
+            preferred.push_back(name);
+        LANGUAGE.remove_prefix(std::min(end + 1, LANGUAGE.size()));
     }
-    preferred.push_back(MESSAGES);
     return preferred;
 }
 

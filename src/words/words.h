@@ -39,9 +39,11 @@ const BOXWORDS *WORDSFORNAME(std::string_view NAME);
 // where it has none.
 const BOXWORDS &FIRSTSPOKEN(std::span<const std::string_view> PREFERRED);
 
-// The languages that a Linux user prefers, as GNU gettext reads them: the
-// list in LANGUAGE ("pt_BR:pt:en") unless the locale of messages is C or
-// POSIX, then that locale's name (LC_ALL, LC_MESSAGES, LANG).
+// The languages that a Linux user prefers, as GNU gettext reads them, given
+// the name of the locale of messages (LC_ALL, LC_MESSAGES, LANG): none where
+// it is C or POSIX (or unset); else the list in LANGUAGE ("pt_BR:pt:en") up
+// to an entry C or POSIX, or the locale's name where LANGUAGE is empty.
+// Names as they are: the system's aliases of them are its own.
 std::vector<std::string_view> PREFERREDLANGUAGES(std::string_view LANGUAGE,
                                                  std::string_view MESSAGES);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes the fuzz targets' seeds in seeds/: the command lines of the program's
-examples, texts at the edges of UTF-8 and UTF-16, and whole runs. The seeds
+examples, texts at the edges of UTF-8 and UTF-16, whole runs, keys in the
+terminal's charsets and users' settings. The seeds
 are committed; run this again only to change them:
 
     tools/run-python tests/fuzz/make_seeds.py
@@ -92,6 +93,85 @@ RUNS = {
 }
 
 
+# The terminal's keys: the first byte picks a charset of glibc's locales by
+# its place among them, sorted; the second is a moment with nothing to read
+# wherever its value comes after it.
+SUPPORTED = "/usr/share/i18n/SUPPORTED"
+PAUSE = b"\xff"
+
+
+def charsets():
+    with open(SUPPORTED, encoding="utf-8") as f:
+        return sorted({line.split()[1] for line in f if line.strip() and not line.startswith("#")})
+
+
+def typed(charset, *keys, pause=PAUSE):
+    """Keys typed in a charset, a moment after each: bytes, or text in its
+    Python codec."""
+    encoded = [k if isinstance(k, bytes) else k.encode(charset) for k in keys]
+    return bytes([charsets().index(charset)]) + pause + pause.join(encoded)
+
+
+def characters(charset, text, pause=b"\x01"):
+    """Text as the fuzz target's characters, three bytes each, a moment after
+    each (the high bit)."""
+    return (bytes([charsets().index(charset)]) + pause
+            + b"".join((0x800000 | ord(c)).to_bytes(3, "big") for c in text))
+
+
+KEYS = {
+    "cp1255-letters": typed("CP1255", "כ", "ל", "א", "ב\u05bc", "\r"),
+    "cp1255-as-characters": characters("CP1255", "כלאב"),
+    "gb18030-lead-and-digit": typed("GB18030", b"\x811", b"a\x811", b"12\r", b"\x811\x811",
+                                    "Д漢😀", b"\x949\xfc"),
+    "gb18030-as-characters": characters("GB18030", "Д漢😀1"),
+    "utf8": typed("UTF-8", "дЁ漢😀", b"\xd0a", b"\xed\xa0\x80", b"\xff\x80a"),
+    "escape-sequences": typed("UTF-8", b"\x1b[A\x1b[1;5C\x1bOP\x1bO5A\x1b[M`12\x1b[<0;10;5m",
+                              b"\x1b", b"\x1b[[A\x1b[2$", b"\x1b[I\x1b[O\x1b\x1b[A"),
+    "koi8-r": typed("KOI8-R", "Да", "Нет", "Ё"),
+    "euc-jp": typed("EUC-JP", "漢", "ｱ", "¦", b"\xa7", b"a"),
+    "big5-ascii-second-bytes": typed("BIG5", "功", "漢", b"\xa5a"),
+    "euc-tw": typed("EUC-TW", b"\x8e\xa2\xa1\xa1", b"\xc4\xa1", b"\x8e"),
+    "armscii-8": typed("ARMSCII-8", b"\xa5\xa9\xab\xb2\xb3"),
+    "ctrl-d": typed("UTF-8", b"a\x04b"),
+}
+
+# The boxes' language: the first byte's bits say which of LANGUAGE, LC_ALL,
+# LC_MESSAGES and LANG are set (1, 2, 4, 8) and whether the aliases are the
+# input's (16); the values follow, each ended by a zero byte, then the aliases.
+LANGUAGE, LC_ALL, LC_MESSAGES, LANG, ALIASES = 1, 2, 4, 8, 16
+
+
+def settings(values, aliases=None):
+    """Settings by name, and aliases of the input's own where given."""
+    names = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
+    bits = sum(1 << i for i, name in enumerate(names) if name in values)
+    bits |= ALIASES if aliases is not None else 0
+    return (bytes([bits]) + b"".join(values.get(name, "").encode() + b"\0" for name in names)
+            + (aliases or "").encode())
+
+
+LANGUAGES = {
+    "c-then-de": settings({"LANGUAGE": "C:de", "LANG": "de_DE.UTF-8"}),
+    "posix-in-the-list": settings({"LANGUAGE": "xx:de:POSIX:fr", "LANG": "en_US.UTF-8"}),
+    "german": settings({"LANG": "german"}),
+    "russian": settings({"LC_MESSAGES": "russian", "LANG": "de_DE.UTF-8"}),
+    "language-german": settings({"LANGUAGE": "german", "LANG": "en_US.UTF-8"}),
+    "missing-locale": settings({"LANG": "de_XX.UTF-8"}),
+    "missing-locale-with-language": settings({"LANGUAGE": "de", "LANG": "xx_YY.UTF-8"}),
+    "no-locale-name-after-language": settings({"LANGUAGE": "xx", "LANG": "de_DE.UTF-8"}),
+    "only-colons": settings({"LANGUAGE": ":::", "LANG": "de_DE.UTF-8"}),
+    "c-utf8": settings({"LANGUAGE": "de", "LC_ALL": "C.UTF-8", "LANG": "xx_YY"}),
+    "odd-names": settings({"LANGUAGE": "../de:zh-Hant-TW:sr_RS@latin:c", "LC_ALL": "",
+                           "LC_MESSAGES": "POSIX", "LANG": "/tmp"}),
+    "long-language": settings({"LANGUAGE": ":".join(["xx_YY"] * 500 + ["uk"]),
+                               "LANG": "ru_RU.UTF-8"}),
+    "own-aliases": settings({"LANGUAGE": "Klingon:de", "LANG": "en_US.UTF-8"},
+                            "# a comment\n  klingon\tru_RU.KOI8-R\nde fr_FR\nlone\n"
+                            + "x" * 500 + " y\n\n\ten de_DE\n"),
+}
+
+
 def write(folder, seeds):
     path = os.path.join(HERE, "seeds", folder)
     shutil.rmtree(path, ignore_errors=True)
@@ -107,3 +187,5 @@ lines["longest-line"] = (examples * (2 * LONGEST_LINE // len(examples) + 1))[:2 
 write("commandline", lines)
 write("utf", UTF_TEXTS)
 write("program", RUNS)
+write("keys", KEYS)
+write("language", LANGUAGES)

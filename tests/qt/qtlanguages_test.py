@@ -119,6 +119,21 @@ class QtLanguages(unittest.TestCase):
                     self.assertShows(box, tag, style)
                 self.assertEqual(len(seen), len(STYLES), "every box shown")
 
+    def test_the_locale_that_the_system_has_chooses(self):
+        # As a gettext program reads the settings: a locale that the system
+        # lacks leaves the C locale, English whatever LANGUAGE says; a name
+        # that glibc's aliases expand is that locale's, LANGUAGE's too.
+        cases = [({"LANG": "de_XX.UTF-8"}, "en"),
+                 ({"LANG": "xx_YY.UTF-8", "LANGUAGE": "de"}, "en"),
+                 ({"LANG": "german"}, "de"),
+                 ({"LANG": "en_US.UTF-8", "LANGUAGE": "C:de"}, "en"),
+                 ({"LANG": "en_US.UTF-8", "LANGUAGE": "russian"}, "ru")]
+        for settings, tag in cases:
+            with self.subTest(tag=tag, **settings):
+                seen, _ = self.probe(self.env(settings), [(STYLES[0], 0, "Enter", "-")])
+                self.assertEqual(len(seen), 1, "the box shown")
+                self.assertShows(seen[0], tag, STYLES[0])
+
 
 if __name__ == "__main__":
     unittest.main()

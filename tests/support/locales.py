@@ -58,6 +58,18 @@ def charmap(name):
     return codeset
 
 
+def listed(name):
+    """Whether glibc has the locale `name`: built in, or in its list (a
+    charset by any spelling; a name without one as the list has it)."""
+    if name in BUILT_IN:
+        return True
+    language, codeset, modifier = parts(name)
+    if not codeset:
+        return name in supported()
+    return any(parts(other)[::2] == (language, modifier) and normalized(m) == normalized(codeset)
+               for other, m in supported().items())
+
+
 def charsets(name):
     """The names of the locales that glibc's list has for the language and
     modifier of `name`, each with its charset spelled out:

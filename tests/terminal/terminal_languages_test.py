@@ -28,12 +28,55 @@ MULTIBYTE = ["ja_JP.EUC-JP", "ko_KR.EUC-KR", "zh_CN.GB18030", "zh_CN.GBK", "zh_C
 RUSSIAN = [{"LANG": "ru_RU.KOI8-R"}, {"LANG": "ru_RU.koi8r"}, {"LANG": "ru_RU.CP1251"},
            {"LANG": "ru_RU.UTF-8", "LC_CTYPE": "ru_RU.CP1251"}, {"LANG": "ru_RU"},
            {"LC_ALL": "ru_RU.ISO-8859-5"}, {"LANG": "ru_RU.utf8"}]
+# The language of the locale of messages as gettext reads it, for a user
+# whose terminal speaks UTF-8 (LC_CTYPE names no language): the locale's
+# name, glibc's alias of one too, LANGUAGE's list where the locale is not C.
+# A locale that the system lacks, in any category, leaves the C locale: its
+# English, LANGUAGE or not ("ru" names no locale).
+MESSAGES = [
+    ({"LANG": "ru_RU.UTF-8"}, "ru"),
+    ({"LANG": "ru", "LC_CTYPE": "C.UTF-8"}, "en"),
+    ({"LANG": "ru_UA.UTF-8@euro", "LC_CTYPE": "C.UTF-8"}, "ru"),
+    ({"LANG": "C.UTF-8", "LC_MESSAGES": "ru_RU.UTF-8"}, "ru"),
+    ({"LC_ALL": "C.UTF-8", "LC_MESSAGES": "ru_RU.UTF-8"}, "en"),
+    ({"LC_ALL": "", "LC_MESSAGES": "ru_RU.UTF-8"}, "ru"),
+    ({"LANG": "ru_RU.UTF-8", "LC_MESSAGES": "C"}, "en"),
+    ({"LANG": "ru_RU.UTF-8", "LC_MESSAGES": "POSIX"}, "en"),
+    ({"LANG": "C.UTF-8", "LC_CTYPE": "ru_RU.UTF-8"}, "en"),
+    ({"LANG": "rue_UA.UTF-8", "LC_CTYPE": "C.UTF-8"}, "en"),
+    ({"LANG": "de_XX.UTF-8", "LC_CTYPE": "C.UTF-8"}, "en"),
+    ({"LANG": "xx_YY.UTF-8", "LANGUAGE": "de", "LC_CTYPE": "C.UTF-8"}, "en"),
+    ({"LANG": "de_DE.UTF-8", "LC_TIME": "xx_YY.UTF-8"}, "en"),
+    ({"LANG": "german", "LC_CTYPE": "C.UTF-8"}, "de"),
+    ({"LANG": "C.UTF-8", "LC_MESSAGES": "russian"}, "ru"),
+    ({"LANG": "en_US.UTF-8", "LANGUAGE": "german"}, "de"),
+    ({"LANG": "de_DE.UTF-8", "LANGUAGE": "C:de"}, "en"),
+    ({"LANG": "de_DE.UTF-8", "LANGUAGE": "xx"}, "en"),
+]
 # A way through the conversation that shows every button set: Yes/No and
 # Abort/Retry/Ignore by turns (Retry goes back), then OK, then OK/Cancel.
 WALK = [("B01", "No"), ("B02", "Retry")] * 3 + [("B01", "Yes"), ("B05", "OK"), ("B06", "Cancel")]
 # The keys of the walk's steps by turns: the button's own letter as the
 # label has it and in upper case, its English letter in both cases, its number.
 KINDS = ("own", "own upper", "English", "English upper", "number")
+
+
+def charset_locales():
+    """A locale of each charset of glibc's list of locales, by the charset:
+    the first that the list has in it."""
+    found = {}
+    for name, charmap in locales.supported().items():
+        found.setdefault(charmap, name)
+    return found
+
+
+def named_locales(env):
+    """The locales that a user's settings name, where glibc's list has
+    them (without a modifier that glibc leaves out where it finds no such
+    locale): the others are the locales that the system lacks."""
+    names = {env.get(v) for v in ("LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG") if env.get(v)}
+    names |= {name.partition("@")[0] for name in names}
+    return {name for name in names if locales.listed(name)}
 
 
 def ctype(env):
@@ -84,8 +127,13 @@ class TerminalLanguages(unittest.TestCase):
         cls.table = ct.load(TABLE)
         # Every locale that a test sets, as a system with them has them.
         wanted = {ctype(env) for env, _, _ in wordtables.users(USERS)}
+        for env, _, _ in wordtables.users(USERS):
+            wanted |= named_locales(env)
+        for env, _ in MESSAGES:
+            wanted |= named_locales(env)
         wanted |= {ctype(env) for env in RUSSIAN}
-        wanted |= {"ru_RU.UTF-8", "de_DE", *MULTIBYTE}
+        wanted |= {"ru_RU.UTF-8", "de_DE", "de_DE.ISO-8859-1", *MULTIBYTE}
+        wanted |= set(charset_locales().values())
         for language in languages().values():
             wanted |= {language.locale, *locales.charsets(language.locale)}
         cls.locales = locales.Locales(
@@ -142,30 +190,26 @@ class TerminalLanguages(unittest.TestCase):
 
     def test_the_language_is_the_locale_of_messages(self):
         # The ways to name it; LC_CTYPE, which is the charset's, names none.
-        cases = [
-            ({"LANG": "ru_RU.UTF-8"}, "ru"),
-            ({"LANG": "ru", "LC_CTYPE": "C.UTF-8"}, "ru"),
-            ({"LANG": "ru_UA.UTF-8@euro", "LC_CTYPE": "C.UTF-8"}, "ru"),
-            ({"LANG": "C.UTF-8", "LC_MESSAGES": "ru_RU.UTF-8"}, "ru"),
-            ({"LC_ALL": "C.UTF-8", "LC_MESSAGES": "ru_RU.UTF-8"}, "en"),
-            ({"LC_ALL": "", "LC_MESSAGES": "ru_RU.UTF-8"}, "ru"),
-            ({"LANG": "ru_RU.UTF-8", "LC_MESSAGES": "C"}, "en"),
-            ({"LANG": "ru_RU.UTF-8", "LC_MESSAGES": "POSIX"}, "en"),
-            ({"LANG": "C.UTF-8", "LC_CTYPE": "ru_RU.UTF-8"}, "en"),
-            ({"LANG": "rue_UA.UTF-8", "LC_CTYPE": "C.UTF-8"}, "en"),
-        ]
-        for env, tag in cases:
+        for env, tag in MESSAGES:
             with self.subTest(env=env):
                 t = self.terminal(env=env)
                 t.expect(prompt(self.table["B01"], languages()[tag]))
 
-    def test_every_language_in_the_charsets_of_its_locale(self):
+    def test_every_language_in_every_charset(self):
         # Each table's locale in every charset that glibc has it in, and in
         # ASCII: the language's words and letters where the charset writes
         # them all, English ones where it does not; the keys typed in the
         # charset. Right-to-left languages too: a terminal mirrors nothing.
+        # Then in every other charset of glibc's locales that writes its
+        # words (Hebrew in Yiddish's CP1255, whose decoder holds a letter
+        # back until it sees whether a point follows).
+        others = charset_locales()
         for language in languages().values():
-            for locale in locales.charsets(language.locale) + ["C"]:
+            own = locales.charsets(language.locale) + ["C"]
+            charmaps = {locales.normalized(locales.charmap(locale)) for locale in own}
+            for locale in own + [locale for charmap, locale in others.items()
+                                 if locales.normalized(charmap) not in charmaps
+                                 and language.written_in(charmap)]:
                 if encoding(locale) is None:
                     continue  # a charset that Python cannot type in (EUC-TW)
                 with self.subTest(language=language.tag, LC_CTYPE=locale):
@@ -187,12 +231,15 @@ class TerminalLanguages(unittest.TestCase):
 
     def test_a_charset_without_russian_letters(self):
         # The C locale's ASCII, a locale that the system lacks (the C locale
-        # then, whatever its name says) and a Latin one: the conversation in
+        # then, whatever its name says: its charset, and its English, though
+        # ASCII writes the German words) and a Latin one: the conversation in
         # Latin letters, the box's words those of the user's language where
         # the charset writes them, and one line that says so.
         cases = [({"LANG": "C"}, "C", "en"),
                  ({"LANG": "ru_RU.UTF-8", "LC_ALL": "POSIX"}, "C", "en"),
-                 ({"LANG": "ru_XX.KOI8-R"}, "C", "ru"),  # Russian, but no system's
+                 ({"LANG": "ru_XX.KOI8-R"}, "C", "en"),
+                 ({"LANG": "de_XX.UTF-8"}, "C", "en"),
+                 ({"LANG": "xx_YY.UTF-8", "LANGUAGE": "de"}, "C", "en"),
                  ({"LANG": "de_DE"}, "de_DE", "de")]
         for env, locale, tag in cases:
             with self.subTest(env=env):

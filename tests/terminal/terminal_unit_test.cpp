@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,7 +132,7 @@ std::string CHAR(char32_t C) {
 
 // The keys read from SCRIPT up to the end of input, in the charset that
 // DECODE reads (UTF-8 where none).
-std::vector<std::string> KEYSOF(const std::vector<int> &SCRIPT, const CHARSETDECODER &DECODE = {}) {
+std::vector<KEY> KEYSREAD(const std::vector<int> &SCRIPT, const CHARSETDECODER &DECODE = {}) {
     std::size_t at = 0;
     KEYREADER reader(
         [&](int MILLISECONDS) {
@@ -144,13 +148,20 @@ std::vector<std::string> KEYSOF(const std::vector<int> &SCRIPT, const CHARSETDEC
             return BYTEEND;
         },
         DECODE);
-    std::vector<std::string> keys;
+    std::vector<KEY> keys;
     for (int i = 0; i < 100; ++i) {
-        keys.push_back(NAMEOF(reader.NEXT()));
-        if (keys.back() == "end")
+        keys.push_back(reader.NEXT());
+        if (keys.back().KIND == KEYKIND::END)
             break;
     }
     return keys;
+}
+
+std::vector<std::string> KEYSOF(const std::vector<int> &SCRIPT, const CHARSETDECODER &DECODE = {}) {
+    std::vector<std::string> names;
+    for (const KEY &key : KEYSREAD(SCRIPT, DECODE))
+        names.push_back(NAMEOF(key));
+    return names;
 }
 
 std::vector<int> BYTES(const std::string &TEXT) {
@@ -279,10 +290,21 @@ TEST(TerminalKeys, CharsetsAreReadInTheirCharset) {
         // Second bytes that are ASCII ones.
         {"BIG5", {0xA5, 0x5C, 0xBA, 0x7E}, {CHAR(U'功'), CHAR(U'漢'), "end"}},
         {"SHIFT_JIS", {0x83, 0x5C, 0x84, 0x44, 0xB1}, {CHAR(U'ソ'), CHAR(U'Д'), CHAR(U'ｱ'), "end"}},
-        // Cut short: the next key is what comes after the moment.
+        // Cut short: the next key is what comes after the moment, and the
+        // ASCII bytes after the lead byte are keys of their own, read again
+        // (a digit may be the second byte of a four-byte GB18030 character).
         {"EUC-JP", std::vector<int>{0xA7} + pause + BYTES("a"), {"other", a, "end"}},
-        {"GB18030", std::vector<int>{0x94, 0x39} + pause + BYTES("a"), {"other", a, "end"}},
-        {"GB18030", {0x94, 0x39, 0xFC}, {"other", "end"}},
+        {"GB18030",
+         std::vector<int>{0x94, 0x39} + pause + BYTES("a"),
+         {"other", CHAR('9'), a, "end"}},
+        {"GB18030", {0x94, 0x39, 0xFC}, {"other", CHAR('9'), "end"}},
+        {"GB18030", std::vector<int>{0x81, '1'} + pause, {"other", CHAR('1'), "end"}},
+        {"GB18030", {0x81, '1'}, {"other", CHAR('1'), "end"}},
+        {"GB18030", {0x81, '1', 'a'}, {"other", CHAR('1'), a, "end"}},
+        {"GB18030", {0x81, '1', '2', '\r'}, {"other", CHAR('1'), CHAR('2'), "Enter", "end"}},
+        {"GB18030", {0x81, '1', 0x81, '\r'}, {"other", CHAR('1'), "Enter", "end"}},
+        {"GB18030", {0x81, '1', 0x1B, '[', 'A', 'a'}, {"other", CHAR('1'), "other", a, "end"}},
+        {"GB18030", {0x81, '1', 0x81, '1'}, {CHAR(U'؋'), "end"}}, // a whole character
         // An ASCII byte that ends no character is a key of its own; a byte
         // from 0x80 up is the bad character's.
         {"EUC-KR", {0xAC, 0x1B}, {"other", "Esc", "end"}},
@@ -475,6 +497,85 @@ TEST(TerminalWords, TheButtonThatAKeyPresses) {
             << static_cast<unsigned long>(c.PRESSED.CODE);
     }
     EXPECT_TRUE(TERMINALWORDINGOF(WORDSOF("en"), 0x0F).WORDS.BUTTONS.empty());
+}
+
+// The charsets of glibc's locales, each once: those of its list of the
+// locales that it builds.
+std::vector<std::string> LOCALECHARSETS() {
+    std::ifstream list("/usr/share/i18n/SUPPORTED");
+    std::set<std::string> charsets;
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream fields(line);
+        std::string name, charset;
+        if (!line.empty() && line.front() != '#' && fields >> name >> charset)
+            charsets.insert(charset);
+    }
+    return {charsets.begin(), charsets.end()};
+}
+
+// Every key that a box's hint names, typed in the terminal's charset and no
+// more after it, presses its button: in every charset of glibc's locales,
+// with every table that the charset writes (a box elsewhere speaks
+// English). A charset's decoder may hold a letter back to see whether a
+// point follows (Hebrew in CP1255); the letter is the key all the same.
+TEST(TerminalWords, TheHintsKeysPressTheirButtonsInEveryCharset) {
+    const std::vector<std::string> charsets = LOCALECHARSETS();
+    ASSERT_GT(charsets.size(), 1u) << "glibc's list of locales (the locales package)";
+    for (const std::string &name : charsets) {
+        const TERMINALCHARSET charset(name);
+        // The bytes that a key's name in the hint stands for.
+        const auto typed = [&](std::string_view KEYNAME) {
+            if (KEYNAME == "Enter")
+                return BYTES("\r");
+            if (KEYNAME == "Esc")
+                return BYTES("\x1b");
+            return BYTES(charset.ENCODED(KEYNAME));
+        };
+        for (const BOXWORDS &words : LANGUAGES()) {
+            if (!charset.WRITES(EVERYWORD(words)))
+                continue;
+            for (const std::uint32_t set : BUTTONSETS) {
+                const TERMINALWORDING wording = TERMINALWORDINGOF(words, set);
+                const std::vector<BUTTONWORDING> &buttons = wording.WORDS.BUTTONS;
+                // "(keys: Enter, L/1, M/2/Esc)": the first button's keys
+                // are Enter and its own, each other's its own.
+                std::string_view hint = wording.HINT;
+                hint.remove_prefix(words.KEYS.size() + 3);
+                hint.remove_suffix(1);
+                std::size_t button = 0;
+                while (!hint.empty()) {
+                    const std::size_t end = std::min(hint.find(", "), hint.size());
+                    std::string_view keys = hint.substr(0, end);
+                    hint.remove_prefix(std::min(end + 2, hint.size()));
+                    std::vector<std::string> named;
+                    while (!keys.empty()) {
+                        const std::size_t slash = std::min(keys.find('/'), keys.size());
+                        named.emplace_back(keys.substr(0, slash));
+                        keys.remove_prefix(std::min(slash + 1, keys.size()));
+                    }
+                    // A letter in lower case too, as the manual says.
+                    if (std::size_t at = 0; named.front() != "Enter") {
+                        const char32_t letter = LOWERCASE(NEXTCHARACTER(named.front(), at));
+                        char utf8[4];
+                        named.emplace_back(utf8, APPENDUTF8(utf8, letter));
+                    }
+                    ASSERT_LT(button, buttons.size()) << name << " " << wording.HINT;
+                    for (const std::string &key : named) {
+                        const std::vector<KEY> read =
+                            KEYSREAD(typed(key) + std::vector<int>{PAUSE}, charset.DECODER());
+                        const BUTTONWORDING *pressed = PRESSEDBY(read.front(), wording.WORDS);
+                        EXPECT_EQ(pressed != nullptr ? pressed->RESULT : 0, buttons[button].RESULT)
+                            << name << " " << words.TAG << " " << wording.HINT << ": " << key
+                            << " read as " << NAMEOF(read.front());
+                        EXPECT_EQ(read.size(), 2u) << name << " " << key << ": one key";
+                    }
+                    if (named.front() != "Enter")
+                        ++button;
+                }
+                EXPECT_EQ(button, buttons.size()) << name << " " << wording.HINT;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -319,14 +319,22 @@ TEST(Words, ThePreferredLanguagesAsGettextReadsThem) {
         std::vector<std::string_view> PREFERRED;
     } cases[] = {
         {"", "de_DE.UTF-8", {"de_DE.UTF-8"}},
-        {"pt_BR:pt:en", "de_DE.UTF-8", {"pt_BR", "pt", "en", "de_DE.UTF-8"}},
-        {"::ja::", "en_US", {"ja", "en_US"}},
-        {"ru", "C", {"C"}},
-        {"ru", "C.UTF-8", {"ru", "C.UTF-8"}}, // a locale of its own, not C
-        {"ru", "POSIX", {"POSIX"}},
-        {"ru", "", {""}},
-        {"", "", {""}},
-        {"uk", "Cx", {"uk", "Cx"}},
+        // LANGUAGE's list alone: the locale's name is not tried after it.
+        {"pt_BR:pt:en", "de_DE.UTF-8", {"pt_BR", "pt", "en"}},
+        {"::ja::", "en_US", {"ja"}},
+        {":", "de_DE.UTF-8", {}},
+        {"xx", "de_DE.UTF-8", {"xx"}},
+        // Up to an entry C or POSIX, which is English.
+        {"C:de", "de_DE.UTF-8", {}},
+        {"xx:de:POSIX:fr", "en_US.UTF-8", {"xx", "de"}},
+        {"c:C.UTF-8:de", "en_US.UTF-8", {"c", "C.UTF-8", "de"}}, // neither is C
+        // Nothing in the C locale.
+        {"ru", "C", {}},
+        {"ru", "C.UTF-8", {"ru"}}, // a locale of its own, not C
+        {"ru", "POSIX", {}},
+        {"ru", "", {}},
+        {"", "", {}},
+        {"uk", "Cx", {"uk"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PREFERREDLANGUAGES(c.LANGUAGE, c.MESSAGES), c.PREFERRED)

@@ -15,18 +15,19 @@ bool FINALBYTE(int BYTE) {
 } // namespace
 
 int KEYREADER::BYTE(int MILLISECONDS) {
-    if (pending != BYTENONE) {
-        const int byte = pending;
-        pending = BYTENONE;
+    if (!pending.empty()) {
+        const int byte = pending.front();
+        pending.pop_front();
         return byte;
     }
     return source(MILLISECONDS);
 }
 
-// A byte that belongs to the next key; the end of input is kept for it too.
+// A byte that belongs to the next key, before those read ahead after it; the
+// end of input is kept for it too.
 void KEYREADER::UNREAD(int BYTE) {
     if (BYTE != BYTENONE && BYTE != BYTEINTERRUPTED)
-        pending = BYTE;
+        pending.push_front(BYTE);
 }
 
 KEY KEYREADER::NEXT() {
@@ -93,28 +94,30 @@ KEY KEYREADER::UTF8(int LEAD) {
 // moment of the one before, until the charset has a whole one.
 KEY KEYREADER::DECODEDKEY(int LEAD) {
     std::string bytes(1, static_cast<char>(LEAD));
+    int ended = BYTENONE; // the end of input, where it came first
     for (;;) {
         const DECODED decoded = decode(bytes);
         if (decoded.STATE == DECODING::DONE)
             return {KEYKIND::CHARACTER, decoded.CODE};
-        if (decoded.STATE == DECODING::NONE) {
-            // An ASCII byte that ends no character (Esc, Enter, a letter
-            // after a lone lead byte) is a key of its own. Only so: the
-            // second bytes of Big5 and Shift_JIS may be ASCII ones.
-            const auto last = static_cast<unsigned char>(bytes.back());
-            if (bytes.size() > 1 && last < 0x80)
-                UNREAD(last);
-            return {KEYKIND::OTHER};
-        }
-        if (bytes.size() == CHARACTERBYTES)
-            return {KEYKIND::OTHER};
+        if (decoded.STATE == DECODING::NONE || bytes.size() == CHARACTERBYTES)
+            break;
         const int byte = BYTE(KEYBYTESWAIT);
         if (byte < 0) {
-            UNREAD(byte);
-            return {KEYKIND::OTHER};
+            ended = byte;
+            break;
         }
         bytes += static_cast<char>(byte);
     }
+    // No character: the ASCII bytes after the lead byte (Esc, Enter, a
+    // letter, or a digit, which GB18030 may take for a second byte) are keys
+    // of their own, read again in order, then the end where it came. Only
+    // those: the second bytes of Big5 and Shift_JIS may be ASCII ones, but a
+    // byte from 0x80 up belongs to the bad character.
+    UNREAD(ended);
+    for (std::size_t at = bytes.size(); at-- > 1;)
+        if (static_cast<unsigned char>(bytes[at]) < 0x80)
+            UNREAD(static_cast<unsigned char>(bytes[at]));
+    return {KEYKIND::OTHER};
 }
 
 // After Esc [: parameters, intermediates and a final byte, as terminals send

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string_view>
 
@@ -63,8 +64,8 @@ class KEYREADER {
 
     // Waits for the next key.
     KEY NEXT();
-    // Forgets a byte read ahead: the input was discarded.
-    void DISCARD() { pending = BYTENONE; }
+    // Forgets the bytes read ahead: the input was discarded.
+    void DISCARD() { pending.clear(); }
 
   private:
     int BYTE(int MILLISECONDS);
@@ -77,5 +78,7 @@ class KEYREADER {
 
     BYTESOURCE source;
     CHARSETDECODER decode;
-    int pending = BYTENONE; // a byte read ahead, or the end of input seen ahead
+    // Bytes read ahead that belong to the next keys, in order, and the end of
+    // input where it was seen ahead.
+    std::deque<int> pending;
 };

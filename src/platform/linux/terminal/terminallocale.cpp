@@ -129,6 +129,10 @@ DECODED TERMINALCHARSET::DECODE(std::string_view BYTES) const {
     iconv(from, nullptr, nullptr, nullptr, nullptr);
     if (iconv(from, &in, &inleft, &out, &outleft) == static_cast<std::size_t>(-1))
         return {errno == EINVAL ? DECODING::MORE : DECODING::NONE};
+    // A decoder that combines (CP1255's) holds a letter back until it sees
+    // whether a point follows; a key is what came, so it is handed over.
+    if (iconv(from, nullptr, nullptr, &out, &outleft) == static_cast<std::size_t>(-1))
+        return {DECODING::NONE};
     const std::string_view text(utf8, static_cast<std::size_t>(out - utf8));
     if (text.empty())
         return {DECODING::MORE}; // a shift of the charset's state, no character yet
