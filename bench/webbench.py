@@ -15,10 +15,15 @@ requestAnimationFrame callback runs, as the frame that shows it is made.
 Each page is visited in a browser context of its own, made for the round
 and dropped after it, as a new visitor comes: a first visit, with nothing
 cached and no worker, and once the page's worker is active (it registers
-after the first dialog) a visit again, the worker then answering the
-page's requests and the HTTP cache the yardstick's. The pages take turns
-in an order that rotates from round to round; a figure is a median, a
-ratio the median of the ratios within a round.
+after the first dialog) a visit again, Chromium then answering the page's
+files from the worker's Cache Storage by the routes that the worker gave
+it, and the yardstick's from the HTTP cache. And as a returning user comes,
+in a context of its own again: a first visit, the worker active, every
+worker stopped, a visit again; beside the yardstick with the same kind of
+offline copy (bench/web/offline.html and its worker), whose routes the
+warm-up rounds check. The visits take turns in an order that rotates from
+round to round; a figure is a median, a ratio the median of the ratios
+within a round.
 
 With --lighthouse, Lighthouse (npm, pinned by bench/web's lock and installed
 there) scores the installed page with Debian's Chromium, mobile and desktop,
@@ -52,6 +57,9 @@ APP_FILES = PAGE_FILES + ["manifest.webmanifest", "worker.js", "boltomozg.svg",
 BENCHMARKS = os.path.join(os.path.dirname(HERE), "docs", "BENCHMARKS.md")
 CATEGORIES = ["performance", "accessibility", "best-practices"]
 MINIMAL_FILES = ["minimal.html", "minimal.js", "minimal.wasm"]
+# The yardstick with an offline copy, in a folder of its own (its worker's
+# scope): the same script and program.
+OFFLINE_FILES = ["offline.html", "offline-worker.js"]
 # The yardstick's flags: the program's, less what only the program needs
 # (its exceptions, its exit code, its own run-time pieces).
 MINIMAL_FLAGS = ["-Os", "-sASYNCIFY", "-sENVIRONMENT=web", "-sFILESYSTEM=0",
@@ -90,13 +98,21 @@ DIALOG = r"""
 
 
 def build_minimal(out):
-    """The yardstick, built with Debian's emscripten into `out`."""
+    """The yardstick, built with Debian's emscripten into `out`, and beside
+    it in `out`/offline the one with an offline copy. Gives that folder."""
     os.makedirs(out, exist_ok=True)
     shutil.copy(os.path.join(HERE, "web", "minimal.html"), out)
     env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
     subprocess.run(["em++", "-std=c++20", os.path.join(HERE, "web", "minimal.cpp"),
                     *MINIMAL_FLAGS, "-o", os.path.join(out, "minimal.js")],
                    check=True, env=env)
+    offline = os.path.join(out, "offline")
+    os.makedirs(offline, exist_ok=True)
+    for name in MINIMAL_FILES[1:]:
+        shutil.copy(os.path.join(out, name), offline)
+    for name in OFFLINE_FILES:
+        shutil.copy(os.path.join(HERE, "web", name), offline)
+    return offline
 
 
 def sizes(folder, files):
@@ -114,24 +130,79 @@ def navigate(page, url):
     page.browser.wait_event("Page.domContentEventFired", page.session)
 
 
-def first_dialogs(chromium, url, worker):
-    """Navigation to the first dialog, open and on screen, on a first visit
-    and on a visit again, in a browser context of their own. A page with a
-    `worker` is visited again once it is active."""
+def visitor(chromium):
+    """A browser context of its own and a page in it, with the clock; the
+    context's id and the page."""
     context = chromium.send("Target.createBrowserContext")["browserContextId"]
     target = chromium.send("Target.createTarget", {"url": "about:blank",
                                                    "browserContextId": context})["targetId"]
     session = chromium.send("Target.attachToTarget", {"targetId": target, "flatten": True})
     page = browser.Page(chromium, target, session["sessionId"])
     page.send("Page.addScriptToEvaluateOnNewDocument", {"source": CLOCK})
+    return context, page
+
+
+def first_dialog(page, url):
+    """Navigation to the first dialog: (open, on screen)."""
+    navigate(page, url)
+    dialog = page.call(DIALOG, 0)
+    return dialog["there"], dialog["frame"]
+
+
+def first_dialogs(chromium, url, worker):
+    """Navigation to the first dialog, open and on screen, on a first visit
+    and on a visit again, in a browser context of their own. A page with a
+    `worker` is visited again once it is active."""
+    context, page = visitor(chromium)
     seen = []
     for visit in ("first", "again"):
-        navigate(page, url)
-        dialog = page.call(DIALOG, 0)
-        seen.append((dialog["there"], dialog["frame"]))
+        seen.append(first_dialog(page, url))
         if worker and visit == "first":
             page.evaluate("navigator.serviceWorker.ready.then(() => true)")
     chromium.send("Target.disposeBrowserContext", {"browserContextId": context})
+    return seen
+
+
+# Once the worker has done its activation, which stopping it would cut short.
+ACTIVATED = """navigator.serviceWorker.ready.then((registration) => {
+  const worker = registration.active;
+  return worker.state === 'activated' || new Promise((done) => {
+    worker.addEventListener('statechange', () => worker.state === 'activated' && done(true));
+  });
+})"""
+
+
+def returning(chromium, url, check):
+    """Navigation to the first dialog, open and on screen, on a visit again
+    with the worker stopped, as a returning user finds it: in a browser
+    context of its own, a first visit, the worker active, every worker of
+    the context stopped. With `check`, every file of the page's folder is
+    to come from the cache by the worker's routes."""
+    context, page = visitor(chromium)
+    first_dialog(page, url)
+    page.evaluate(ACTIVATED)
+    # (The domain's reports of the workers, which it gives once enabled,
+    # end with it before the visit.)
+    page.send("ServiceWorker.enable")
+    page.send("ServiceWorker.stopAllWorkers")
+    page.send("ServiceWorker.disable")
+    if check:
+        page.send("Network.enable")
+    seen = first_dialog(page, url)
+    chromium.send("Target.disposeBrowserContext", {"browserContextId": context})
+    mine = [e for e in chromium.events if e.get("sessionId") == page.session]
+    chromium.events[:] = [e for e in chromium.events if e.get("sessionId") != page.session]
+    if check:
+        folder = url[:url.rindex("/") + 1]
+        sources = {}
+        for event in mine:
+            response = event["params"].get("response", {})
+            if event["method"] == "Network.responseReceived" and \
+                    response["url"].startswith(folder):
+                routed = response.get("serviceWorkerRouterInfo", {})
+                sources[response["url"]] = routed.get("actualSourceType", "not routed")
+        if url not in sources or set(sources.values()) != {"cache"}:
+            sys.exit(f"{url}: not all from the routes' cache on a visit again: {sources}")
     return seen
 
 
@@ -205,7 +276,7 @@ def main():
         table = lighthouse(options.lighthouse, options.page, os.path.abspath(options.out))
         print(table + "\n")
         write_scores(table)
-    build_minimal(options.out)
+    offline = build_minimal(options.out)
 
     table = ct.load(TABLE)
     way = ct.longest(table)
@@ -215,26 +286,40 @@ def main():
     pages = {"Boltomozg": "/program/index.html", "minimal": "/minimal/minimal.html"}
     figures = {name: {"cold": [], "warm": [], "cold frame": [], "warm frame": []}
                for name in pages}
-    ratios = {"cold": [], "warm": []}
+    # A returning user's visit again, the worker stopped: the program's and
+    # that of the yardstick with an offline copy.
+    returning_pages = {"Boltomozg": pages["Boltomozg"], "offline": "/offline/offline.html"}
+    stopped = {name: {"open": [], "frame": []} for name in returning_pages}
+    ratios = {"cold": [], "warm": [], "stopped": [], "offline": []}
     site = options.page or options.web
-    with browser.WebServer({"/program/": site, "/minimal/": options.out}) as server, \
-            browser.Chromium() as chromium:
+    roots = {"/program/": site, "/minimal/": options.out, "/offline/": offline}
+    with browser.WebServer(roots) as server, browser.Chromium() as chromium:
         page = chromium.new_page()
         page.send("Page.addScriptToEvaluateOnNewDocument", {"source": CLOCK})
-        order = list(pages)
+        order = [(name, False) for name in pages] + [(name, True) for name in returning_pages]
         for round_number in range(WARMUP + ROUNDS):
             order = order[1:] + order[:1]
-            seen = {name: first_dialogs(chromium, server.url(pages[name][1:]),
-                                        name == "Boltomozg")
-                    for name in order}
+            seen = {}
+            for name, stop in order:
+                if stop:
+                    seen[name + " stopped"] = returning(
+                        chromium, server.url(returning_pages[name][1:]), round_number < WARMUP)
+                else:
+                    seen[name] = first_dialogs(chromium, server.url(pages[name][1:]),
+                                               name == "Boltomozg")
             if round_number < WARMUP:
                 continue
-            for name, visits in seen.items():
-                for kind, (there, frame) in zip(("cold", "warm"), visits):
+            for name in pages:
+                for kind, (there, frame) in zip(("cold", "warm"), seen[name]):
                     figures[name][kind].append(there)
                     figures[name][kind + " frame"].append(frame)
             for number, kind in enumerate(("cold", "warm")):
                 ratios[kind].append(seen["Boltomozg"][number][0] / seen["minimal"][number][0])
+            for name in stopped:
+                stopped[name]["open"].append(seen[name + " stopped"][0])
+                stopped[name]["frame"].append(seen[name + " stopped"][1])
+            ratios["stopped"].append(seen["Boltomozg stopped"][0] / seen["offline stopped"][0])
+            ratios["offline"].append(seen["offline stopped"][0] / seen["minimal"][1][0])
 
         program_answers, minimal_answers = [], []
         for run in range(CONVERSATIONS + 1):
@@ -259,13 +344,27 @@ def main():
     print(f"\nThe whole installed page, worker and icon included: {raw} raw, {zipped} gzip -9")
 
     print(f"\n### Navigation to the first dialog (ms, median of {ROUNDS})\n")
-    print("| page | first visit: open | on screen | again: open | on screen |")
-    print("|---|---:|---:|---:|---:|")
-    for name in pages:
-        f = figures[name]
-        print(f"| {name} | {median(f['cold']):.1f} | {median(f['cold frame']):.1f} | "
-              f"{median(f['warm']):.1f} | {median(f['warm frame']):.1f} |")
-    print(f"| ratio | {median(ratios['cold']):.2f} | | {median(ratios['warm']):.2f} | |")
+    print("| page | first visit: open | on screen | again: open | on screen "
+          "| again, worker stopped: open | on screen |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
+    for name, row in (("Boltomozg", "Boltomozg"), ("minimal", "minimal"),
+                      ("offline", "minimal with an offline copy")):
+        cells = ["", "", "", ""]
+        if name in figures:
+            f = figures[name]
+            cells = [f"{median(f[kind]):.1f}" for kind in ("cold", "cold frame", "warm",
+                                                           "warm frame")]
+        if name in stopped:
+            cells += [f"{median(stopped[name][kind]):.1f}" for kind in ("open", "frame")]
+        else:
+            cells += ["", ""]
+        print(f"| {row} | " + " | ".join(cells) + " |")
+    print(f"| ratio | {median(ratios['cold']):.2f} | | {median(ratios['warm']):.2f} | "
+          f"| {median(ratios['stopped']):.2f} | |")
+    print("\nThe ratios: Boltomozg to the minimal page on a first visit and a visit "
+          "again; with the worker stopped, to the minimal page with an offline copy. "
+          "That page's own visit again, its worker stopped, to the plain minimal page's: "
+          f"{median(ratios['offline']):.2f}.")
 
     print("\n### Key press to the next dialog (ms)\n")
     print("| page | answers | open: median | max | on screen: median | max |")
