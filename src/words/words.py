@@ -41,6 +41,8 @@ PAGE_TEXTS = ["loading", "over", "ended", "again", "start", "about", "failed", "
 # the labels were read; direction: ltr or rtl, as its boxes lay out buttons.
 KEYS = ["tag", "locale", "direction", *RESULTS, *ICONS, "keys", "close", *PAGE_TEXTS]
 OPTIONAL = ["also"]
+# The languages of private use (qaa to qtz), with anything after them.
+PRIVATE = re.compile(r"^q[a-t][a-z]([-_.@]|$)")
 # The command in the text for a page opened from disk, which the page sets as code.
 COMMAND = re.compile(r"^([^{}]*)\{([^{}]+)\}([^{}]*)$")
 
@@ -107,6 +109,10 @@ def load(paths):
     seen = {}
     for words, _ in languages:
         for name in names(words):
+            # The tests name a language that has no table by a private-use
+            # tag, which none may take.
+            if PRIVATE.match(name):
+                sys.exit(f"words.py: {words['tag']} answers to {name!r}, a private-use tag")
             if seen.setdefault(name, words["tag"]) != words["tag"]:
                 sys.exit(f"words.py: {name!r} names both {seen[name]} and {words['tag']}")
     return languages

@@ -254,7 +254,8 @@ TEST(Words, TheLanguageOfAName) {
         {"../ru", nullptr},
         {"sr_RS.UTF-8", nullptr},
         {"sr-Cyrl-RS", nullptr},
-        {"el_GR.UTF-8", nullptr},
+        {"qaa_ZZ.UTF-8", nullptr}, // a language of private use, which no table may take
+        {"qtz", nullptr},
         {"nn_NO.UTF-8", nullptr},
         {"en", "en"},
         {"en_GB.ISO-8859-15@euro", "en"},
