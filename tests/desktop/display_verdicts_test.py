@@ -13,6 +13,7 @@ import contextlib
 import os
 import resource
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -27,8 +28,24 @@ QTCONNECT = sys.argv.pop(1) if len(sys.argv) > 1 else "build/linux/tests/desktop
 TIMEOUT = 30
 # CPU time for one of Qt's runs: far more than a connection takes; a run
 # that reads an endless authority file spins until it, or the deadline.
-QT_CPU_SECONDS = 10
+QT_CPU_SECONDS = 3
+# Qt's runs at once: enough that those which hang do not hold up the rest.
+QT_RUNS = 8
 BOX, NONE = "a box", "no box"
+
+
+def has_ipv6_loopback():
+    """Whether this machine has ::1, which a container may lack."""
+    try:
+        with socket.socket(socket.AF_INET6) as probe:
+            probe.bind(("::1", 0))
+        return True
+    except OSError:
+        return False
+
+
+# Where ::1 is not there, the IPv6 forms reach no server, for Qt too.
+IPV6 = BOX if has_ipv6_loopback() else NONE
 
 # The servers: an Xvfb on its local sockets that needs no cookie; one on TCP
 # only (no socket file, no abstract socket) that needs its cookie; peers on
@@ -78,9 +95,9 @@ ROWS = (
     ("the protocol tcp", TCP, "tcp/localhost:{n}", COOKIE, BOX),
     ("127.0.0.1", TCP, "127.0.0.1:{n}", COOKIE, BOX),
     ("the protocol inet", TCP, "inet/127.0.0.1:{n}", COOKIE, BOX),
-    ("IPv6 in brackets", TCP, "[::1]:{n}", COOKIE, BOX),
-    ("the protocol inet6", TCP, "inet6/[::1]:{n}", COOKIE, BOX),
-    ("IPv6 without brackets", TCP, "::1:{n}", COOKIE, BOX),
+    ("IPv6 in brackets", TCP, "[::1]:{n}", COOKIE, IPV6),
+    ("the protocol inet6", TCP, "inet6/[::1]:{n}", COOKIE, IPV6),
+    ("IPv6 without brackets", TCP, "::1:{n}", COOKIE, IPV6),
     ("no local socket: the host unix", TCP, "unix:{n}", COOKIE, NONE),
     ("no local socket: the protocol unix", TCP, "unix/:{n}", COOKIE, NONE),
     ("an unknown protocol before a host", TCP, "foo/localhost:{n}", COOKIE, NONE),
@@ -196,7 +213,7 @@ class DisplayVerdicts(unittest.TestCase):
 
     def test_the_program_shows_its_box_where_qt_does(self):
         # Qt's runs side by side, as those that hang take their deadline.
-        with concurrent.futures.ThreadPoolExecutor(len(ROWS)) as pool:
+        with concurrent.futures.ThreadPoolExecutor(QT_RUNS) as pool:
             qt = [pool.submit(qt_verdict, self.environment(server, display, authority))
                   for _, server, display, authority, _ in ROWS]
             for (what, server, display, authority, expected), qt_run in zip(ROWS, qt):
