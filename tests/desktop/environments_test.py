@@ -28,7 +28,7 @@ import unittest
 
 import privatetmp
 from screen import Screen
-from xdisplay import NUMBERS, XDisplay, unserved_number
+from xdisplay import XDisplay, reserved_numbers, unserved_number
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/linux/boltomozg"
 TIMEOUT = 30
@@ -172,18 +172,21 @@ def with_tmp(private, argv):
 
 
 def silent_tcp_display():
-    """A TCP display that takes connections and says nothing, and its name for
-    DISPLAY; the kernel takes them (the listener's backlog) without an accept.
-    Its port is the test's while it listens: no reservation is needed."""
-    for number in NUMBERS:
+    """A TCP display that takes connections and says nothing, its name for
+    DISPLAY and the reservation of its number; the kernel takes them (the
+    listener's backlog) without an accept. The number is reserved all the
+    same: a local display with no local socket is reached on that port too,
+    and another test's server may listen there (xdisplay)."""
+    for number, lock in reserved_numbers():
         listener = socket.socket()
         try:
             listener.bind(("127.0.0.1", 6000 + number))
         except OSError:
             listener.close()
+            lock.close()
             continue
         listener.listen()
-        return listener, f"127.0.0.1:{number}"
+        return listener, f"127.0.0.1:{number}", lock
     raise RuntimeError("no TCP port for a display is free")
 
 
@@ -431,7 +434,8 @@ class Environments(unittest.TestCase):
             with self.subTest(what), contextlib.ExitStack() as held:
                 argv = [PROGRAM, "/?"]
                 if where == "tcp":
-                    listener, name = silent_tcp_display()
+                    listener, name, lock = silent_tcp_display()
+                    held.callback(lock.close)
                 else:
                     # The abstract socket refuses where the file is tried.
                     number, holders = unserved_number()

@@ -41,7 +41,9 @@ def unserved_number():
     """A display number that nobody serves, whatever else runs on the
     machine, with what holds it so: its lock (see reserved_numbers) and the
     display's abstract socket, bound and not listening, so that a client is
-    refused at once and an X server that tries the number finds it in use."""
+    refused at once and an X server that tries the number finds it in use.
+    A client that finds no socket file then tries the number's TCP port,
+    where no test listens on a number that it has not reserved."""
     for number, lock in reserved_numbers():
         holder = socket.socket(socket.AF_UNIX)
         try:
@@ -63,12 +65,16 @@ class XDisplay:
     keeps the server as it is when its last client leaves (Xvfb -noreset):
     for tests that are not about the reset and whose clients may all be gone
     for a moment. `auth`, an authority file, makes it take only clients
-    with a cookie from that file."""
+    with a cookie from that file. `listen` names where it takes connections:
+    "unix", its local sockets (the file in /tmp/.X11-unix and the abstract
+    socket of the same name), and "tcp", its port 6000 + its number on
+    every address of the machine, as a remote display does."""
 
-    def __init__(self, size="1024x768x24", reset=True, auth=None):
+    def __init__(self, size="1024x768x24", reset=True, auth=None, listen=("unix",)):
         self.size = size
         self.reset = reset
         self.auth = auth
+        self.listen = listen
 
     def __enter__(self):
         for number, self.lock in reserved_numbers():
@@ -91,7 +97,9 @@ class XDisplay:
         starter process of its own, as a desktop starts it: with a display
         number and so a lock file, which programs look at, and telling its
         starter that it takes connections (see serve)."""
-        args = ["Xvfb", f":{number}", "-screen", "0", self.size, "-nolisten", "tcp"]
+        args = ["Xvfb", f":{number}", "-screen", "0", self.size,
+                "-listen" if "tcp" in self.listen else "-nolisten", "tcp"]
+        args += [] if "unix" in self.listen else ["-nolisten", "unix", "-nolisten", "local"]
         args += [] if self.reset else ["-noreset"]
         args += [] if self.auth is None else ["-auth", self.auth]
         self.starter = subprocess.Popen([sys.executable, os.path.abspath(__file__), *args],

@@ -45,21 +45,15 @@ bool LOCKPID(const std::string &PATH, long &PID) {
     return end != text && PID > 0;
 }
 
-// Whether a local X server holds the display: its lock file names a live
-// process that is an X server. Such a server may refuse a connection for a
-// moment while it resets (after its last client has left); a display that
-// nobody serves refuses it for good.
-bool SERVERRUNNING() {
-    char *host = nullptr;
-    int display = 0;
-    if (xcb_parse_display(nullptr, &host, &display, nullptr) == 0)
-        return false;
-    const bool local = *host == '\0' || std::strcmp(host, "unix") == 0;
-    std::free(host);
-    if (!local)
+// Whether a local X server holds the display NAME: its lock file names a
+// live process that is an X server. Such a server may refuse a connection
+// for a moment while it resets (after its last client has left); a display
+// that nobody serves refuses it for good.
+bool SERVERRUNNING(const XDISPLAYNAME &NAME) {
+    if (!NAME.LOCAL())
         return false;
     long pid = 0;
-    if (!LOCKPID("/tmp/.X" + std::to_string(display) + "-lock", pid) ||
+    if (!LOCKPID("/tmp/.X" + std::to_string(NAME.NUMBER) + "-lock", pid) ||
         (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
         return false;
     // A live process, but an X server only by its name (Xorg, Xvfb,
@@ -79,17 +73,21 @@ bool SERVERRUNNING() {
 // setup has answered.
 xcb_connection_t *CONNECTTODISPLAY() {
     using namespace std::chrono;
+    XDISPLAYNAME name;
+    if (!READDISPLAY(name))
+        return nullptr;
     const auto deadline = steady_clock::now() + seconds(5);
     for (;;) {
-        const XCONNECTION probe = XCONNECTBY(deadline);
+        const XCONNECTION probe = XCONNECTBY(name, deadline);
         if (xcb_connection_t *connection = probe.CONNECTION) {
-            // Qt aborts on a screen that the server lacks.
-            if (probe.SCREEN < xcb_setup_roots_length(xcb_get_setup(connection)))
+            // Qt aborts on a screen that the server lacks, and crashes on
+            // one below 0, which libxcb's parser leaves in the number.
+            if (name.SCREEN >= 0 && name.SCREEN < xcb_setup_roots_length(xcb_get_setup(connection)))
                 return connection;
             xcb_disconnect(connection);
             return nullptr;
         }
-        if (probe.REFUSED || steady_clock::now() >= deadline || !SERVERRUNNING())
+        if (probe.FINAL || steady_clock::now() >= deadline || !SERVERRUNNING(name))
             return nullptr;
         std::this_thread::sleep_for(milliseconds(10));
     }
