@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <langinfo.h>
-#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +31,22 @@ std::string_view FIRSTWORD(std::string_view &TEXT) {
     const std::string_view word = TEXT.substr(0, end);
     TEXT.remove_prefix(end);
     return word;
+}
+
+// The alias file's text, empty where there is none; read with plain calls,
+// which leave nothing behind (a stream's would go through more code, and a
+// sanitized build's checks of it write to pipes of their own).
+std::string ALIASFILE() {
+    std::string text;
+    const int fd = open(LOCALEALIASES, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while (text.size() < (std::size_t{1} << 20) && (got = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(fd);
+    return text;
 }
 
 bool SAMENAME(std::string_view A, std::string_view B) {
@@ -83,8 +99,6 @@ const BOXWORDS &WORDSFORUSER(std::string_view LANGUAGE, std::string_view MESSAGE
 
 const BOXWORDS &USERWORDS() {
     const char *language = std::getenv("LANGUAGE");
-    std::ostringstream text;
-    text << std::ifstream(LOCALEALIASES).rdbuf();
-    const std::string aliases = text.str();
+    const std::string aliases = ALIASFILE();
     return WORDSFORUSER(language != nullptr ? language : "", MESSAGESLOCALE(), ALIASESOF(aliases));
 }
