@@ -13,6 +13,8 @@ import socket
 import struct
 import threading
 
+from xdisplay import reserved_numbers
+
 TIMEOUT = 30
 
 
@@ -97,3 +99,22 @@ class FakeXServer:
             return request
         connection.sendall(self.setup(order))
         return None
+
+
+def silent_tcp_display():
+    """A TCP display that takes connections and says nothing, its name for
+    DISPLAY and the reservation of its number; the kernel takes them (the
+    listener's backlog) without an accept. The number is reserved all the
+    same: a local display with no local socket is reached on that port too,
+    and another test's server may listen there (xdisplay)."""
+    for number, lock in reserved_numbers():
+        listener = socket.socket()
+        try:
+            listener.bind(("127.0.0.1", 6000 + number))
+        except OSError:
+            listener.close()
+            lock.close()
+            continue
+        listener.listen()
+        return listener, f"127.0.0.1:{number}", lock
+    raise RuntimeError("no TCP port for a display is free")
