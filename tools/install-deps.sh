@@ -32,7 +32,7 @@ packages() {
     test) echo googletest clang-format clang-tidy eslint flake8 shellcheck python3-pefile python3-xlib \
         wine wine32:i386 xvfb xauth xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
         valgrind strace desktop-file-utils sway wtype grim metacity locales locales-all \
-        gettext gettext-base \
+        gettext gettext-base python3-pyte \
         at-spi2-core python3-pyatspi dbus-daemon fonts-lklug-sinhala \
         lintian appstream man-db reprotest diffoscope-minimal faketime disorderfs unzip ;;
     # xfwm4 frames the Linux box on X (dbus-daemon's dbus-run-session gives it

@@ -13,6 +13,8 @@ import os
 import sys
 import unittest
 
+import pyte
+
 import conversation_table as ct
 import locales
 import wordtables
@@ -270,6 +272,35 @@ class TerminalLanguages(unittest.TestCase):
                 buttons = next(line for line in box.split("\r\n") if line.startswith("["))
                 self.assertLess(buttons.index(language.label("Yes")),
                                 buttons.index(language.label("No")), buttons)
+
+    def test_labels_take_the_columns_that_a_terminal_gives_them(self):
+        # Arabic's vowel marks and Sinhala's vowel signs take no column of
+        # their own: in a window exactly as wide as the buttons' line and the
+        # answer after it, as the terminal emulator library counts them, the
+        # answer comes on that line; counted a column too wide, it would go
+        # on a line of its own. pyte draws the Arabic screen; it stops
+        # drawing a line at a mark of no combining class (Sinhala's ි, the
+        # zero-width joiner), which real terminals draw.
+        for tag, drawn in (("ar", True), ("si", False)):
+            language = languages().get(tag)
+            if language is None:
+                continue
+            with self.subTest(language=tag):
+                # The greeting's Yes, then a remark's OK (حسنًا, හරි).
+                greeting, entry = self.table["B01"], self.table["B05"]
+                last = prompt(entry, language, 10**6).split("\r\n")[-1]
+                answer = f"-> {language.label('OK')}"
+                columns = width(last) + width(answer)
+                t = self.terminal(columns=columns, env={"LANG": language.locale})
+                t.expect(prompt(greeting, language, columns))
+                t.press("1")
+                t.expect(prompt(entry, language, columns))
+                t.press("\r")
+                self.assertEqual(t.expect(answer + "\r\n"), "", "the answer on a line of its own")
+                if drawn:
+                    screen = pyte.Screen(columns, 24)
+                    pyte.Stream(screen).feed(t.output)
+                    self.assertIn(last + answer, screen.display, t.output[-300:])
 
     def test_words_wrapped_at_40_and_80_columns(self):
         # The longest conversation in every language, the window 40 and 80

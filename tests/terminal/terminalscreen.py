@@ -10,7 +10,8 @@ import resource
 import select
 import subprocess
 import termios
-import unicodedata
+
+import wcwidth
 
 import conversation_table as ct
 import wordtables
@@ -81,9 +82,9 @@ def english():
 
 
 def width(text):
-    """Columns on a terminal: wide characters take two, combining marks none."""
-    return sum(0 if unicodedata.combining(c) else
-               2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+    """Columns on a terminal, as the terminal emulator library counts them
+    (pyte's): wide characters take two, combining marks none."""
+    return sum(max(wcwidth.wcwidth(c), 0) for c in text)  # a control character: none
 
 
 def joined(text):

@@ -2,38 +2,10 @@
 
 #include "utf8.h"
 
-#include <algorithm>
-#include <iterator>
+#include <clocale>
+#include <cwchar>
 
 namespace {
-
-struct RANGE {
-    char32_t FIRST;
-    char32_t LAST;
-};
-
-// Wide: Hangul, the CJK blocks, fullwidth forms and the emoji blocks.
-constexpr RANGE WIDE[] = {
-    {0x1100, 0x115F},   {0x2329, 0x232A},   {0x2E80, 0x303E},   {0x3041, 0x33FF},
-    {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},
-    {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},
-    {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD},
-    {0x30000, 0x3FFFD},
-};
-
-// No width: combining marks (Cyrillic ones included) and invisible format
-// characters.
-constexpr RANGE NARROWEST[] = {
-    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
-    {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064}, {0x20D0, 0x20FF},
-    {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},
-};
-
-template <std::size_t N> bool IN(const RANGE (&RANGES)[N], char32_t CHARACTER) {
-    const RANGE *range = std::lower_bound(std::begin(RANGES), std::end(RANGES), CHARACTER,
-                                          [](const RANGE &R, char32_t C) { return R.LAST < C; });
-    return range != std::end(RANGES) && range->FIRST <= CHARACTER;
-}
 
 // One line of text, wrapped, added to OUT.
 class LINEWRAP {
@@ -104,9 +76,17 @@ class LINEWRAP {
 } // namespace
 
 std::size_t CHARACTERWIDTH(char32_t CHARACTER) {
-    if (CHARACTER < 0x20 || (CHARACTER >= 0x7F && CHARACTER < 0xA0) || IN(NARROWEST, CHARACTER))
-        return 0;
-    return IN(WIDE, CHARACTER) ? 2 : 1;
+    // The C library's widths, which terminals count by: in a UTF-8 locale
+    // of their own (C.UTF-8, which glibc always has), whatever the
+    // process's locale is. A control character takes none.
+    static const locale_t utf8 =
+        newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (utf8 == static_cast<locale_t>(nullptr))
+        return CHARACTER < 0x20 || (CHARACTER >= 0x7F && CHARACTER < 0xA0) ? 0 : 1;
+    const locale_t before = uselocale(utf8);
+    const int columns = wcwidth(static_cast<wchar_t>(CHARACTER));
+    uselocale(before);
+    return columns > 0 ? static_cast<std::size_t>(columns) : 0;
 }
 
 std::size_t TEXTWIDTH(std::string_view TEXT) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-// The columns that a character takes: two for a wide (East Asian) one, none
-// for a combining mark or a control character, one for the others (Latin and
-// Cyrillic letters alike).
+// The columns that a character takes, as the C library counts them: two for
+// a wide (East Asian) one, none for a combining mark (an Arabic vowel mark, a
+// Sinhala vowel sign) or a control character, one for the others.
 std::size_t CHARACTERWIDTH(char32_t CHARACTER);
 std::size_t TEXTWIDTH(std::string_view TEXT);
 
