@@ -147,8 +147,11 @@ class TerminalLanguages(unittest.TestCase):
 
     def terminal(self, *args, env=None, **options):
         """A Terminal with the test's locales, closed after the test whatever
-        happens."""
-        t = Terminal(*args, env={**self.locales.env, **(env or {})}, **options)
+        happens; one that lays out text written from right to left (as
+        VTE's do) unless `env` says otherwise, so that every table's words
+        are shown."""
+        t = Terminal(*args, env={**self.locales.env, "VTE_VERSION": "7600", **(env or {})},
+                     **options)
         self.addCleanup(t.close)
         return t
 
@@ -257,6 +260,26 @@ class TerminalLanguages(unittest.TestCase):
                 t.press(language.letter("No"))
                 t.expect(f"-> {language.label('No')}\r\n")
                 self.assertEqual(t.expect(self.shown(self.table["B02"], language, locale)), "")
+
+    def test_right_to_left_words_only_where_the_terminal_lays_them_out(self):
+        # Elsewhere (xterm, the Linux console, tmux or screen in any
+        # terminal) Hebrew would be shown reversed and Arabic unjoined: the
+        # box speaks English there.
+        terminals = (
+            ("a terminal that says nothing of itself", {"VTE_VERSION": None}, False),
+            ("VTE's", {}, True),
+            ("Konsole", {"VTE_VERSION": None, "KONSOLE_VERSION": "230804"}, True),
+            ("mlterm", {"VTE_VERSION": None, "MLTERM": "3.9.3"}, True),
+            ("tmux in VTE's", {"TMUX": "/tmp/tmux-0/default,1,0"}, False),
+            ("screen in Konsole", {"VTE_VERSION": None, "KONSOLE_VERSION": "230804",
+                                   "STY": "1.pts-0.host"}, False),
+        )
+        mirrored = [la for la in languages().values() if la.words["direction"] == "rtl"]
+        for language in mirrored:
+            for what, env, own in terminals:
+                with self.subTest(language=language.tag, terminal=what):
+                    t = self.terminal(env={"LANG": language.locale, **env})
+                    t.expect(prompt(self.table["B01"], language if own else english()))
 
     def test_right_to_left_languages_keep_the_programs_order(self):
         # A terminal lays out every line left to right as it comes: the

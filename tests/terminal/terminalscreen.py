@@ -23,6 +23,8 @@ TIMEOUT = 20
 CAPTION = ct.PROGRAM_NAME
 RAW = termios.ICANON | termios.ECHO
 NO_BREAK = "\u00a0"
+# What a terminal and a multiplexer inside it say of themselves.
+TERMINAL_NAMES = ("VTE_VERSION", "KONSOLE_VERSION", "MLTERM", "TMUX", "STY")
 # The icons' signs before their words, by the icon's bits of the style word.
 SIGNS = {0x10: "(X)", 0x20: "(?)", 0x30: "(!)", 0x40: "(i)"}
 # Where the program and the tables are: the command line's first two
@@ -184,10 +186,12 @@ class Terminal(Screen):
         # Read before the program starts: once it runs, the mode may be raw.
         self.mode_before = termios.tcgetattr(self.slave)
         self.press(typed)
-        # No display: the program must use the terminal. English unless told.
+        # No display: the program must use the terminal. English unless
+        # told, and no word of the terminal that the tests run in.
         environment = {k: v for k, v in os.environ.items()
                        if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG",
-                                    "LANGUAGE", "COLUMNS") and not k.startswith("LC_")}
+                                    "LANGUAGE", "COLUMNS", *TERMINAL_NAMES)
+                       and not k.startswith("LC_")}
         environment["LANG"] = "C.UTF-8"
         # Under AddressSanitizer too, a fatal signal ends the process as such.
         environment["ASAN_OPTIONS"] = ":".join(

@@ -122,11 +122,26 @@ std::string PROMPT(const std::string &LPCAPTION, // NOLINT(bugprone-easily-swapp
 constexpr std::string_view RUSSIAN =
     "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя";
 
+// Whether the terminal lays out text written from right to left, as
+// terminals built on VTE, Konsole and mlterm do, each saying so in its
+// environment. Others (xterm, the Linux console) show such words reversed
+// and Arabic's letters unjoined, and so do tmux and screen inside any of
+// them.
+bool LAYSOUTRIGHTTOLEFT() {
+    const auto set = [](const char *NAME) {
+        const char *value = std::getenv(NAME);
+        return value != nullptr && *value != '\0';
+    };
+    if (set("TMUX") || set("STY"))
+        return false;
+    return set("VTE_VERSION") || set("KONSOLE_VERSION") || set("MLTERM");
+}
+
 // The words of the user's language where the terminal's charset has them
-// all, English otherwise: the box's letters have to be typed there, and a
-// box speaks one language. A charset without Cyrillic shows the
-// conversation in Latin letters, as iconv transliterates it; said once,
-// before the first box.
+// all, and where it lays out their direction; English otherwise: the box's
+// letters have to be typed and read there, and a box speaks one language. A
+// charset without Cyrillic shows the conversation in Latin letters, as
+// iconv transliterates it; said once, before the first box.
 const BOXWORDS &WORDSWRITTEN(const TERMINALCHARSET &CHARSET, const std::string &NAME) {
     if (!CHARSET.WRITES(RUSSIAN))
         std::fprintf(stderr,
@@ -134,7 +149,8 @@ const BOXWORDS &WORDSWRITTEN(const TERMINALCHARSET &CHARSET, const std::string &
                      "conversation is shown in Latin letters\n",
                      NAME.c_str());
     const BOXWORDS &spoken = USERWORDS();
-    return CHARSET.WRITES(EVERYWORD(spoken)) ? spoken : WORDSOF("en");
+    const bool readable = !spoken.RIGHTTOLEFT || LAYSOUTRIGHTTOLEFT();
+    return readable && CHARSET.WRITES(EVERYWORD(spoken)) ? spoken : WORDSOF("en");
 }
 
 // Never silent: a box that cannot be drawn is said once, on standard error.
