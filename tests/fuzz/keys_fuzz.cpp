@@ -32,9 +32,14 @@ struct CHARSET {
     std::unique_ptr<void, decltype(&iconv_close)> FROM{nullptr, &iconv_close};
     // A byte from 0x80 up that is an ASCII character (ARMSCII-8's 0xA5 is "(").
     bool HIGHASCII = false;
+    // The characters of two bytes, one of them ASCII, that the charset writes
+    // otherwise (BIG5-HKSCS's ╭ is A2 7E and F9 FE): what such a key's
+    // character is written as need not be what was typed.
+    std::set<char32_t> TWOWAYS;
 };
 
 std::u32string WHOLETEXT(const CHARSET &SET, std::string_view BYTES);
+std::string UTF8OF(char32_t CHARACTER);
 
 // Every charset of glibc's list of the locales that it builds, each once,
 // opened once for all inputs.
@@ -53,12 +58,19 @@ const std::vector<CHARSET> &CHARSETS() {
         for (const std::string &name : names) {
             const iconv_t from = iconv_open("UTF-8", name.c_str());
             CHECK(from != reinterpret_cast<iconv_t>(-1)); // NOLINT(performance-no-int-to-ptr)
-            opened.push_back({name, std::make_unique<TERMINALCHARSET>(name), {from, &iconv_close}});
+            opened.push_back(
+                {name, std::make_unique<TERMINALCHARSET>(name), {from, &iconv_close}, false, {}});
+            CHARSET &set = opened.back();
             for (int byte = 0x80; byte <= 0xFF; ++byte) {
-                const std::u32string text =
-                    WHOLETEXT(opened.back(), std::string(1, static_cast<char>(byte)));
-                opened.back().HIGHASCII =
-                    opened.back().HIGHASCII || (text.size() == 1 && text[0] < 0x80);
+                const std::u32string text = WHOLETEXT(set, std::string(1, static_cast<char>(byte)));
+                set.HIGHASCII = set.HIGHASCII || (text.size() == 1 && text[0] < 0x80);
+                for (int second = 0x20; second < 0x7F; ++second) {
+                    const std::string pair{static_cast<char>(byte), static_cast<char>(second)};
+                    const std::u32string character = WHOLETEXT(set, pair);
+                    if (character.size() == 1 && character[0] >= 0x80 &&
+                        set.TERMINAL->ENCODED(UTF8OF(character[0])) != pair)
+                        set.TWOWAYS.insert(character[0]);
+                }
             }
         }
         return opened;
@@ -134,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<int> script(data + 2, data + size);
 
     bool controls = false; // Esc, which starts sequences, or Ctrl+D, which ends the input
+    bool twoways = false;  // a character typed as bytes other than those it is written as
     std::size_t ascii = 0, inside = 0;
     for (const KEY &key : KEYSOF(set, script, pause, true)) {
         if (key.KIND != KEYKIND::CHARACTER)
@@ -142,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CHECK(key.CODE < 0xD800 || key.CODE > 0xDFFF);
         const std::string bytes = set.TERMINAL->ENCODED(UTF8OF(key.CODE));
         CHECK(set.TERMINAL->WRITES(UTF8OF(key.CODE)));
+        twoways = twoways || set.TWOWAYS.count(key.CODE) > 0;
         if (key.CODE < 0x80)
             ++ascii;
         else
@@ -153,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         controls = controls || (byte != pause && (byte == 0x1B || byte == 0x04));
         typed += byte != pause && ASCII(byte) ? 1 : 0;
     }
-    if (!controls)
+    if (!controls && !twoways)
         CHECK(set.HIGHASCII ? typed <= ascii + inside : typed == ascii + inside);
 
     // The rest as characters, three bytes each, the first's high bit a

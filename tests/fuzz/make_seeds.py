@@ -131,6 +131,8 @@ KEYS = {
     "koi8-r": typed("KOI8-R", "Да", "Нет", "Ё"),
     "euc-jp": typed("EUC-JP", "漢", "ｱ", "¦", b"\xa7", b"a"),
     "big5-ascii-second-bytes": typed("BIG5", "功", "漢", b"\xa5a"),
+    # ╭ as A2 7E, which the charset writes as F9 FE.
+    "big5-hkscs-two-ways": typed("BIG5-HKSCS", b"\xa2~", b"\xf9\xfe", "漢"),
     "euc-tw": typed("EUC-TW", b"\x8e\xa2\xa1\xa1", b"\xc4\xa1", b"\x8e"),
     "armscii-8": typed("ARMSCII-8", b"\xa5\xa9\xab\xb2\xb3"),
     "ctrl-d": typed("UTF-8", b"a\x04b"),
