@@ -64,11 +64,23 @@ TEST(TerminalText, WrapsAtSpacesAndNeverInsideAWord) {
 
 TEST(TerminalText, WidthsOfCharacters) {
     const std::pair<const char *, std::size_t> cases[] = {
-        {"", 0},     {"abc", 3},  {"Ёжик", 4},    {"«…»–", 4}, {"漢", 2},
-        {"ｱＡ", 3},  {"😀", 2},    {"e\u0301", 1}, {"\a\t", 0}, {"a\u200Bb", 2},
-        {"\xFF", 1}, {"\xD0", 1}, // a byte that starts no character: U+FFFD
+        {"", 0},
+        {"abc", 3},
+        {"Ёжик", 4},
+        {"«…»–", 4},
+        {"漢", 2},
+        {"ｱＡ", 3},
+        {"😀", 2},
+        {"e\u0301", 1},
+        {"\a\t", 0},
+        {"a\u200Bb", 2},
+        {"\xFF", 1},
+        {"\xD0", 1}, // a byte that starts no character: U+FFFD
         // Arabic's vowel marks and Sinhala's vowel signs take no column.
-        {"حسنًا", 4}, {"ألغِ", 3}, {"හරි", 2}, {"අවලංගු කරන්න", 10},
+        {"حسنًا", 4},
+        {"ألغِ", 3},
+        {"හරි", 2},
+        {"අවලංගු කරන්න", 10},
     };
     for (const auto &[text, width] : cases)
         EXPECT_EQ(TEXTWIDTH(text), width) << text;
