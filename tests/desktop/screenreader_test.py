@@ -126,7 +126,7 @@ class ScreenReader(unittest.TestCase):
                     self.assertEqual(caption, CAPTION)
                     self.assertEqual(labels, [TEXT])
                     self.assertEqual(images, [said[ct.ICONS[style & ct.ICONMASK]]])
-                    expected = [marked[name] for name in ct.BUTTON_SETS[style & ct.TYPEMASK]]
+                    expected = list(marked[style & ct.TYPEMASK].values())
                     self.assertEqual([name for name, _, _, _ in buttons],
                                      [label.replace("&", "", 1) for label in expected])
                     self.assertEqual([keys for _, _, keys, _ in buttons],

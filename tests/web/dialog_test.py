@@ -139,7 +139,7 @@ class Keys(PageTest):
                 for button_set, language, key, pressed in key_table.load(OPTIONS.keys)
                 if language == self.language]
         for button_set, action, pressed in rows + self.CASES:
-            action = self.letters(action)
+            action = self.letters(action, key_table.SETS[button_set])
             with self.subTest(buttons=button_set, action=action):
                 if not self.page.types_modified_letters and re.search(r"\+[^\x00-\x7f]", action):
                     self.skipTest("this engine's driver types no non-Latin letter with a modifier")
@@ -213,11 +213,11 @@ class PlainText(PageTest):
                 self.open("tests/dialog.html")
                 self.page.call("""(caption, text) => {
                     window.result = null;
-                    boltomozg.showDialog(caption, text, 0x40, [1, 2], 2)
+                    boltomozg.showDialog(caption, text, 0x41, [1, 2], 2)
                         .then((r) => { window.result = r; });
                 }""", caption, text)
                 box = pagedialog.next_box(self.page)
-                self.check_box(box, caption, text, 0x40, ("OK", "Cancel"), repr(text))
+                self.check_box(box, caption, text, 0x41, ("OK", "Cancel"), repr(text))
                 self.assertEqual(self.page.evaluate(self.LINES), [lines, 0, "Dialog"])
                 self.page.key("Escape")
                 self.assertEqual(self.page.evaluate("window.result"), 2, "Esc gives Cancel")
