@@ -26,8 +26,10 @@ PROBE, WORDS, LANGUAGES = sys.argv[1:4] if len(sys.argv) > 3 else (
 del sys.argv[1:4]
 TIMEOUT = 60
 CAPTION, TEXT = "Болтомозг", "Вы хакер?"
-# Every button set, each with another icon: every icon's word is seen too.
-STYLES = [buttons | icon for buttons, icon in zip(sorted(ct.BUTTON_SETS), sorted(ct.ICONS))]
+# Every button set, each with another icon, round again where the sets are
+# more: every icon's word is seen too.
+STYLES = [buttons | sorted(ct.ICONS)[number % len(ct.ICONS)]
+          for number, buttons in enumerate(sorted(ct.BUTTON_SETS))]
 
 
 def letter(marked):

@@ -74,9 +74,6 @@ class Conversations(PageTest):
 class Keys(PageTest):
     """Each key rule on each button set, on an English page."""
 
-    # Where each button set comes up, and the answers that lead there.
-    BOXES = {"OK": ("B05", ["Yes"]), "OKCancel": ("B06", ["Yes", "OK"]),
-             "YesNo": ("B01", []), "AbortRetryIgnore": ("B02", ["No"])}
     # Button set, what is done, the button it presses (None: nothing happens).
     # {Button} is that button's letter key in the page's language, {en:Button}
     # in English.
@@ -146,7 +143,12 @@ class Keys(PageTest):
                 self.check_action(button_set, action, pressed)
 
     def check_action(self, button_set, action, pressed):
-        name, way = self.BOXES[button_set]
+        # The first box of the set in the conversation, and the answers
+        # that lead there.
+        boxes = {"".join(buttons): box for buttons, box in ct.first_boxes(self.table).items()}
+        if button_set not in boxes:
+            self.skipTest(f"the conversation shows no box of {button_set}")
+        name, way = boxes[button_set]
         self.open()
         current = "B01"
         for answer in way:
