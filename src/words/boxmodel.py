@@ -8,10 +8,13 @@ The header is the one definition; this reads its constants and its two
 tables (BUTTONNAMES, BUTTONSETS) and exits where it finds them in no form it
 knows; tests/unit/boxmodel_test.cpp checks the reading against the
 compiler's. As a script it writes the model as lines of tabs, for the shell
-scripts (or, for that test, as a C++ string literal):
+scripts (or, for that test, as a C++ string literal), or the names of the
+header's constants, one BOXCONSTANT(NAME) a line, for the Windows backend's
+check of each against the SDK's value:
 
     boxmodel.py [--cpp FILE]    mask NAME VALUE; result VALUE NAME;
                                 set VALUE BUTTONS ESCAPE ("-" for none); icon VALUE NAME
+    boxmodel.py --names FILE
 """
 import argparse
 import os
@@ -27,7 +30,8 @@ SET_ROW = re.compile(r"\{\s*(MB_\w+)\s*,\s*\{([\w,\s]+)\}\s*,\s*(\w+)\s*\}")
 
 
 class Model:
-    """TYPEMASK and ICONMASK; RESULTS: English name -> result, by result;
+    """CONSTANTS: the names of the style word's and the results' constants;
+    TYPEMASK and ICONMASK; RESULTS: English name -> result, by result;
     BUTTON_SETS: set -> its buttons' names, left to right; ESCAPES: set ->
     the name of the button that Esc gives, None for none; ICONS: icon ->
     name; each set and icon by its value in the style word."""
@@ -49,6 +53,7 @@ class Model:
             return each
 
         constants = {name: int(value, 0) for name, value in CONSTANT.findall(text)}
+        self.CONSTANTS = list(constants)
         for mask in ("MB_TYPEMASK", "MB_ICONMASK"):
             if mask not in constants:
                 fail(mask)
@@ -94,7 +99,13 @@ def set_name(kind):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cpp", help="the C++ string literal to write instead")
+    parser.add_argument("--names", help="the constants' names to write instead")
     options = parser.parse_args()
+    if options.names:
+        with open(options.names, "w", encoding="utf-8") as f:
+            f.write("// Made by src/words/boxmodel.py from src/messagebox.h.\n"
+                    + "".join(f"BOXCONSTANT({name})\n" for name in MODEL.CONSTANTS))
+        return
     lines = "\n".join(MODEL.lines()) + "\n"
     if not options.cpp:
         sys.stdout.write(lines)

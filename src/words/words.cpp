@@ -122,10 +122,12 @@ std::vector<std::string_view> PREFERREDLANGUAGES(std::string_view LANGUAGE,
     return preferred;
 }
 
-std::string_view MARKEDLABEL(const BOXWORDS &WORDS, std::int32_t RESULT) {
-    if (RESULT < IDOK || RESULT >= static_cast<std::int32_t>(std::size(WORDS.LABELS)))
-        return {};
-    return WORDS.LABELS[RESULT];
+std::span<const std::string_view> LABELSOF(const BOXWORDS &WORDS, std::uint32_t UTYPE) {
+    const std::size_t count = BUTTONSOF(UTYPE).size();
+    for (const SETLABELS &set : WORDS.SETS)
+        if (count != 0 && set.TYPE == (UTYPE & MB_TYPEMASK))
+            return {set.LABELS, count};
+    return {};
 }
 
 std::string SHOWNLABEL(std::string_view MARKED) {
@@ -156,11 +158,12 @@ std::string_view ICONWORD(const BOXWORDS &WORDS, std::uint32_t UTYPE) {
 BOXWORDING WORDINGOF(const BOXWORDS &WORDS, std::uint32_t UTYPE) {
     BOXWORDING wording{{},         ESCAPERESULTOF(UTYPE), ICONWORD(WORDS, UTYPE),
                        WORDS.KEYS, WORDS.CLOSE,           WORDS.RIGHTTOLEFT};
-    for (const std::int32_t result : BUTTONSOF(UTYPE)) {
-        const std::string_view marked = MARKEDLABEL(WORDS, result);
-        wording.BUTTONS.push_back({result, marked, SHOWNLABEL(marked), MNEMONICOF(marked),
-                                   MNEMONICOF(MARKEDLABEL(TABLE[0], result))});
-    }
+    const std::span<const std::int32_t> results = BUTTONSOF(UTYPE);
+    const std::span<const std::string_view> labels = LABELSOF(WORDS, UTYPE);
+    const std::span<const std::string_view> english = LABELSOF(TABLE[0], UTYPE);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        wording.BUTTONS.push_back({results[i], labels[i], SHOWNLABEL(labels[i]),
+                                   MNEMONICOF(labels[i]), MNEMONICOF(english[i])});
     return wording;
 }
 

@@ -4,19 +4,29 @@
 // and the one rule by which a box finds the user's language.
 #pragma once
 
+#include "messagebox.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+// A button set's labels in a language: its value in the style word, then
+// its buttons' labels left to right, each with an & before its letter key
+// on this set's box, chosen by one rule for all (words.py). A label's
+// letter is the box's: the same label may have another on another set.
+struct SETLABELS {
+    std::uint32_t TYPE;
+    std::string_view LABELS[std::extent_v<decltype(BUTTONSET::BUTTONS)>];
+};
+
 struct BOXWORDS {
-    std::string_view TAG;   // the language's tag: "en", "ru", "zh-CN"
-    std::string_view NAMES; // the lower-case names it answers to, the tag first
-    bool RIGHTTOLEFT;       // its boxes put the first button on the right
-    // By button result, IDOK to IDNO: each label with an & before its
-    // letter key, chosen by one rule for all (words.py).
-    std::string_view LABELS[8];
+    std::string_view TAG;                  // the language's tag: "en", "ru", "zh-CN"
+    std::string_view NAMES;                // the lower-case names it answers to, the tag first
+    bool RIGHTTOLEFT;                      // its boxes put the first button on the right
+    SETLABELS SETS[std::size(BUTTONSETS)]; // every button set's, as BUTTONSETS has them
     // By icon, MB_ICONSTOP >> 4 to MB_ICONINFORMATION >> 4.
     std::string_view ICONS[5];
     std::string_view KEYS;  // the hint's "keys"
@@ -47,10 +57,11 @@ const BOXWORDS &FIRSTSPOKEN(std::span<const std::string_view> PREFERRED);
 std::vector<std::string_view> PREFERREDLANGUAGES(std::string_view LANGUAGE,
                                                  std::string_view MESSAGES);
 
-// The label of a result's button with its & (empty for a result that no
-// button gives), the label as shown, the letter after its & as the label
-// has it, and that letter as a key, in lower case (both 0 for none).
-std::string_view MARKEDLABEL(const BOXWORDS &WORDS, std::int32_t RESULT);
+// The labels of a style word's buttons, left to right as BUTTONSOF gives
+// their results, each with its &; none for a set that the program does not
+// know. Then a label as shown, the letter after its & as the label has it,
+// and that letter as a key, in lower case (both 0 for none).
+std::span<const std::string_view> LABELSOF(const BOXWORDS &WORDS, std::uint32_t UTYPE);
 std::string SHOWNLABEL(std::string_view MARKED);
 char32_t MARKEDLETTER(std::string_view MARKED);
 char32_t MNEMONICOF(std::string_view MARKED);
@@ -64,7 +75,7 @@ struct BUTTONWORDING {
     std::string_view MARKED; // its label with an & before its letter key
     std::string SHOWN;       // the label as shown
     char32_t MNEMONIC;       // its letter key in lower case
-    // The English label's letter, which presses it in every language.
+    // Its letter on the same box in English, which presses it in every language.
     char32_t ENGLISHMNEMONIC;
 };
 

@@ -9,13 +9,15 @@ A file holds a row for every key of KEYS (and may add `also`, the other
 names that its language answers to: "zh zh-Hans" for zh-CN). Its labels are
 those that the Windows boxes show in that language, & included.
 
-Every label gets its letter key by one rule: the letter that its & marks,
-as the Windows boxes mark it; where a label has none, its first letter or
-digit that no button before it on the box took. The table holds each label
-with its &, so no box chooses a key of its own. Windows' own letters may
-repeat on a box (Croatian Abort and Retry both mark P); there the letter
-presses the first button from the focused one on that marks it, as Wine's
-boxes do."""
+Every label gets its letter key on each box by one rule: the letter that
+its & marks, as the Windows boxes mark it; where a label has none, its first
+letter or digit that no button before it on the box took, so that the same
+label may have another letter on another button set (Russian Cancel: О&тмена
+after ОК, &Отмена where no button before it takes О). The table holds the
+labels box by box, each button set's buttons with their &, so no box chooses
+a key of its own. Windows' own letters may repeat on a box (Croatian Abort
+and Retry both mark P); there the letter presses the first button from the
+focused one on that marks it, as Wine's boxes do."""
 import argparse
 import json
 import re
@@ -24,16 +26,16 @@ import sys
 import boxmodel
 import tsv
 
-# The buttons by result, IDOK = 1 on; the icons by the style word's icon,
-# MB_ICONSTOP >> 4 = 1 on; the button sets' buttons left to right: all as
-# src/messagebox.h defines them. BOXWORDS (words.h) holds its labels and icon
-# words by those numbers, which must therefore run on from 1.
+# The buttons by result; the icons by the style word's icon, MB_ICONSTOP >>
+# 4 = 1 on; the button sets by their value in the style word, each with its
+# buttons left to right: all as src/messagebox.h defines them. BOXWORDS
+# (words.h) holds its icon words by those numbers, which must therefore run
+# on from 1, and its labels by button set and button, as BUTTONSETS has them.
 RESULTS = list(boxmodel.RESULTS)
 ICONS = list(boxmodel.ICONS.values())
-BUTTON_SETS = [list(buttons) for buttons in boxmodel.BUTTON_SETS.values()]
-if (list(boxmodel.RESULTS.values()) != list(range(1, len(RESULTS) + 1))
-        or [icon >> 4 for icon in boxmodel.ICONS] != list(range(1, len(ICONS) + 1))):
-    sys.exit("words.py: the results and the icons of src/messagebox.h no longer run on from 1")
+BUTTON_SETS = boxmodel.BUTTON_SETS
+if [icon >> 4 for icon in boxmodel.ICONS] != list(range(1, len(ICONS) + 1)):
+    sys.exit("words.py: the icons of src/messagebox.h no longer run on from 1")
 # The page's own words: loading, the end of a run, its failures, the About button.
 PAGE_TEXTS = ["loading", "over", "ended", "again", "start", "about", "failed", "unloaded",
               "fromdisk"]
@@ -71,9 +73,11 @@ def names(words):
 
 
 def marked(words, path):
-    """The labels with the letter key of each marked by its &."""
+    """The labels of every button set, by set and button, each with its
+    letter key on that set's box marked by its &."""
     labels = {}
-    for buttons in BUTTON_SETS:
+    for kind, buttons in BUTTON_SETS.items():
+        box = labels[kind] = {}
         taken, given = set(), set()  # the box's letters so far; those of them words.py gave
         for result in buttons:
             label = words[result].replace("&", "", 1)
@@ -91,9 +95,7 @@ def marked(words, path):
             taken.add(letter)
             if not own:
                 given.add(letter)
-            shown = label[:at] + "&" + label[at:]
-            if labels.setdefault(result, shown) != shown:
-                sys.exit(f"{path}: {result} gets two letter keys")
+            box[result] = label[:at] + "&" + label[at:]
     return labels
 
 
@@ -121,11 +123,16 @@ def load(paths):
 def cpp(languages):
     def string(text):
         return json.dumps(text, ensure_ascii=False)
+
+    def row(kind, box):
+        """A button set's labels: its value, then its buttons' left to right."""
+        labels = ", ".join(string(label) for label in box.values())
+        return f"{{{kind:#x}, {{{labels}}}}}"
     lines = ["// Made by src/words/words.py from src/words/*.tsv: edit those."]
     for words, labels in languages:
         fields = [string(words["tag"]), string(" ".join(names(words))),
                   "true" if words["direction"] == "rtl" else "false",
-                  "{" + ", ".join(['""'] + [string(labels[r]) for r in RESULTS]) + "}",
+                  "{" + ", ".join(row(kind, box) for kind, box in labels.items()) + "}",
                   "{" + ", ".join(['""'] + [string(words[i]) for i in ICONS]) + "}",
                   string(words["keys"]), string(words["close"])]
         lines.append("{" + ", ".join(fields) + "},")
@@ -138,8 +145,9 @@ def js(languages):
         texts["fromdisk"] = list(COMMAND.match(words["fromdisk"]).groups())
         return texts
     table = {words["tag"]: {"names": names(words), "direction": words["direction"],
-                            "buttons": {str(result): labels[name]
-                                        for name, result in boxmodel.RESULTS.items()},
+                            "buttons": {str(kind): {str(boxmodel.RESULTS[name]): label
+                                                    for name, label in box.items()}
+                                        for kind, box in labels.items()},
                             "icons": {i: words[i] for i in ICONS}, "close": words["close"],
                             "texts": page_texts(words)}
              for words, labels in languages}

@@ -9,7 +9,7 @@ the first the default and focused; all in the box's language, its table's
 written from right to left the first button on the right of the screen.
 Runs itself on a session bus of its own (dbus-run-session).
 
-    screenreader_test.py SHOWBOX WORDS
+    screenreader_test.py SHOWBOX WORDS TABLE
 """
 import os
 import subprocess
@@ -21,20 +21,21 @@ import conversation_table as ct
 import wordtables
 from processes import reaped
 
-SHOWBOX, WORDS = sys.argv[1:3] if len(sys.argv) > 2 else (
-    "build/linux/tests/desktop/showbox", "src/words")
-del sys.argv[1:3]
+SHOWBOX, WORDS, TABLE = sys.argv[1:4] if len(sys.argv) > 3 else (
+    "build/linux/tests/desktop/showbox", "src/words", "tests/conversation.tsv")
+del sys.argv[1:4]
 TIMEOUT = 30
 CAPTION, TEXT = "Болтомозг", "Вы хакер?"
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 # (the box's style word, the language's tag): every style word of the
-# program in English; in the others every button set, each with another
-# icon. German, Japanese (its letters in parentheses), Hebrew and Arabic
-# (right to left; Arabic's No without a letter of its own), Russian.
-BOXES = [(style, "en") for style in (
-    0x10, 0x11, 0x12, 0x14, 0x21, 0x22, 0x24, 0x30, 0x34, 0x40, 0x41, 0x42, 0x44)] + [
-    (buttons | icon, tag) for tag in ("de", "ja", "he", "ar", "ru")
-    for buttons, icon in zip(sorted(ct.BUTTON_SETS), sorted(ct.ICONS))]
+# conversation in English; in the others every button set, each with another
+# icon, round again where the sets are more. German, Japanese (its letters in
+# parentheses), Hebrew and Arabic (right to left; Arabic's No without a
+# letter of its own), Russian.
+ICONS = sorted(ct.ICONS)
+BOXES = [(style, "en") for style in sorted({entry.style for entry in ct.load(TABLE).values()})]
+BOXES += [(buttons | ICONS[number % len(ICONS)], tag) for tag in ("de", "ja", "he", "ar", "ru")
+          for number, buttons in enumerate(sorted(ct.BUTTON_SETS))]
 
 
 class ScreenReader(unittest.TestCase):
@@ -126,7 +127,7 @@ class ScreenReader(unittest.TestCase):
                     self.assertEqual(caption, CAPTION)
                     self.assertEqual(labels, [TEXT])
                     self.assertEqual(images, [said[ct.ICONS[style & ct.ICONMASK]]])
-                    expected = [marked[name] for name in ct.BUTTON_SETS[style & ct.TYPEMASK]]
+                    expected = list(marked[style & ct.TYPEMASK].values())
                     self.assertEqual([name for name, _, _, _ in buttons],
                                      [label.replace("&", "", 1) for label in expected])
                     self.assertEqual([keys for _, _, keys, _ in buttons],
@@ -147,5 +148,5 @@ if __name__ == "__main__":
         # A session bus of its own, for the accessibility bus and the boxes.
         os.environ["BOLTOMOZG_OWN_BUS"] = "1"
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, __file__,
-                                       SHOWBOX, WORDS, *sys.argv[1:]])
+                                       SHOWBOX, WORDS, TABLE, *sys.argv[1:]])
     unittest.main()

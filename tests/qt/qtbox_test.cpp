@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 // Readable failure messages.
 void PrintTo(const QString &text, std::ostream *out) {
@@ -88,16 +89,18 @@ const auto closeControl = [](QMessageBox &box) { box.close(); };
 // with its &, from the table of words.
 QStringList englishLabels(std::uint32_t style) {
     QStringList labels;
-    for (const std::int32_t result : BUTTONSOF(style)) {
-        const std::string_view label = MARKEDLABEL(WORDSOF("en"), result);
+    for (const std::string_view label : LABELSOF(WORDSOF("en"), style))
         labels << QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
-    }
     return labels;
 }
 
-// A button's letter in the table's English, as its key.
-Qt::Key englishLetter(std::int32_t result) {
-    return static_cast<Qt::Key>(UPPERCASE(MNEMONICOF(MARKEDLABEL(WORDSOF("en"), result))));
+// The letters of a style word's buttons in the table's English, left to
+// right, as their keys.
+std::vector<Qt::Key> englishLetters(std::uint32_t style) {
+    std::vector<Qt::Key> letters;
+    for (const BUTTONWORDING &button : WORDINGOF(WORDSOF("en"), style).BUTTONS)
+        letters.push_back(static_cast<Qt::Key>(UPPERCASE(button.MNEMONIC)));
+    return letters;
 }
 
 TEST(QtBox, ShowsCaptionTextIconAndButtonsInTheWindowsOrder) {
@@ -143,15 +146,15 @@ TEST(QtBox, KeysAndTheCloseControlFollowTheWindowsRules) {
             {icon | MB_OKCANCEL, "Esc", key(Qt::Key_Escape), IDCANCEL},
             {icon | MB_OKCANCEL, "close", closeControl, IDCANCEL},
             {icon | MB_OKCANCEL, "Ctrl+Cancel's letter",
-             key(englishLetter(IDCANCEL), Qt::ControlModifier), open},
+             key(englishLetters(MB_OKCANCEL).back(), Qt::ControlModifier), open},
             {icon | MB_ABORTRETRYIGNORE, "Enter", key(Qt::Key_Enter), IDABORT},
             {icon | MB_ABORTRETRYIGNORE, "Esc", key(Qt::Key_Escape), open},
             {icon | MB_ABORTRETRYIGNORE, "close", closeControl, open},
             {icon | MB_YESNO, "Enter", key(Qt::Key_Return), IDYES},
             {icon | MB_YESNO, "Esc", key(Qt::Key_Escape), open},
             {icon | MB_YESNO, "close", closeControl, open},
-            {icon | MB_YESNO, "Ctrl+No's letter", key(englishLetter(IDNO), Qt::ControlModifier),
-             open},
+            {icon | MB_YESNO, "Ctrl+No's letter",
+             key(englishLetters(MB_YESNO).back(), Qt::ControlModifier), open},
         };
         cases.insert(cases.end(), perIcon.begin(), perIcon.end());
     }

@@ -26,8 +26,10 @@ PROBE, WORDS, LANGUAGES = sys.argv[1:4] if len(sys.argv) > 3 else (
 del sys.argv[1:4]
 TIMEOUT = 60
 CAPTION, TEXT = "Болтомозг", "Вы хакер?"
-# Every button set, each with another icon: every icon's word is seen too.
-STYLES = [buttons | icon for buttons, icon in zip(sorted(ct.BUTTON_SETS), sorted(ct.ICONS))]
+# Every button set, each with another icon, round again where the sets are
+# more: every icon's word is seen too.
+STYLES = [buttons | sorted(ct.ICONS)[number % len(ct.ICONS)]
+          for number, buttons in enumerate(sorted(ct.BUTTON_SETS))]
 
 
 def letter(marked):
@@ -70,7 +72,7 @@ class QtLanguages(unittest.TestCase):
         what = f"{style:#x} in {tag}"
         self.assertNotIn("failed", seen, what)
         self.assertEqual((seen["title"], seen["text"]), (CAPTION, TEXT), what)
-        labels = [marked[name] for name in ct.BUTTON_SETS[style & ct.TYPEMASK]]
+        labels = list(marked[style & ct.TYPEMASK].values())
         mirrored = words["direction"] == "rtl"
         shown = [button["label"] for button in seen["buttons"]]
         self.assertEqual(shown, labels[::-1] if mirrored else labels, f"{what}: left to right")
@@ -92,18 +94,18 @@ class QtLanguages(unittest.TestCase):
                 cases = []
                 for style in STYLES:
                     names = ct.BUTTON_SETS[style & ct.TYPEMASK]
-                    letters = [letter(marked[name]) for name in names]
+                    letters = [letter(marked[style & ct.TYPEMASK][name]) for name in names]
                     for tabs, name in enumerate(names):
                         first = names[letters.index(letters[tabs])]
                         cases += [(style, 0, name, "-", first), (style, tabs, name, "alt", name)]
                 seen, said = self.probe(self.env({"LANG": words["locale"]}), [
-                    (style, tabs, letter(marked[name]), modifier)
+                    (style, tabs, letter(marked[style & ct.TYPEMASK][name]), modifier)
                     for style, tabs, name, modifier, _ in cases])
                 self.assertEqual(said, "", f"{tag}: Qt had nothing to say")
                 for (style, tabs, name, modifier, pressed), box in zip(cases, seen):
                     self.assertShows(box, tag, style)
-                    what = (f"{marked[name]!r}'s letter ({modifier}) on {style:#x} in {tag}, "
-                            f"{tabs} Tab first")
+                    what = (f"{marked[style & ct.TYPEMASK][name]!r}'s letter ({modifier}) on "
+                            f"{style:#x} in {tag}, {tabs} Tab first")
                     self.assertFalse(box["stayedOpen"], what)
                     self.assertEqual(box["result"], ct.RESULTS[pressed], what)
                 self.assertEqual(len(seen), len(cases), f"{tag}: every box shown")

@@ -8,9 +8,9 @@
 namespace {
 
 std::int32_t resultOfButton(const std::string &name) {
-    for (std::int32_t result = IDOK; result <= IDNO; ++result)
-        if (name == BUTTONNAMEOF(result))
-            return result;
+    for (const BUTTONNAME &button : BUTTONNAMES)
+        if (name == button.NAME)
+            return button.RESULT;
     throw std::runtime_error("no button is called " + name);
 }
 

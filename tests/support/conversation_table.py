@@ -113,6 +113,22 @@ def longest(table, start="B01"):
     return max(conversations(table, start), key=len)
 
 
+def first_boxes(table, start="B01"):
+    """Each button set that the conversation shows, by its buttons: its box
+    that the fewest answers reach (of as few, the first by the buttons from
+    left to right) and those answers."""
+    found, seen, todo = {}, {start}, deque([(start, [])])
+    while todo:
+        name, answers = todo.popleft()
+        found.setdefault(table[name].buttons, (name, answers))
+        for button in table[name].buttons:
+            target = table[name].next[button]
+            if target != END and target not in seen:
+                seen.add(target)
+                todo.append((target, answers + [button]))
+    return found
+
+
 def transitions(table):
     """Every transition of the table: (box, button)."""
     return {(name, button) for name, entry in table.items() for button in entry.next}

@@ -15,8 +15,8 @@ import tsv
 import words
 from wordtables import key_letter as lower, marked_letter
 
-# The sets by their buttons' names joined: "OKCancel".
-SETS = {"".join(buttons): buttons for buttons in boxmodel.BUTTON_SETS.values()}
+# The sets' values in the style word by their buttons' names joined: "OKCancel".
+SETS = {boxmodel.set_name(kind): kind for kind in boxmodel.BUTTON_SETS}
 KINDS = ("letter", "LETTER", "shared", "initial", "INITIAL", "taken", "plain", "foreign")
 
 
@@ -35,7 +35,7 @@ def rules(path):
     for number, fields in tsv.rows(path):
         button_set, key, button = (fields + ["", "", ""])[:3]
         kind, _, named = key.partition(":")
-        buttons = SETS.get(button_set, ())
+        buttons = boxmodel.BUTTON_SETS[SETS[button_set]] if button_set in SETS else ()
         known = (len(fields) == 3 and buttons
                  and (key in ("Enter", "Esc") or (kind in KINDS and named in buttons))
                  and (button in buttons or button in ("-", "owner")))
@@ -55,10 +55,11 @@ class Box:
     """A box of a button set in one language: its buttons' own letters and
     English initials, in lower case."""
 
-    def __init__(self, buttons, labels, english):
-        self.labels = labels
-        self.marked = {button: marked_letter(labels[button]) for button in buttons}
-        self.english = {button: marked_letter(english[button]) for button in buttons}
+    def __init__(self, kind, labels, english):
+        self.kind, self.labels = kind, labels[kind]
+        buttons = boxmodel.BUTTON_SETS[kind]
+        self.marked = {button: marked_letter(self.labels[button]) for button in buttons}
+        self.english = {button: marked_letter(english[kind][button]) for button in buttons}
         self.own = {button: lower(letter) for button, letter in self.marked.items()}
         self.initials = {button: lower(letter) for button, letter in self.english.items()}
         # A letter's button: the first that marks it, from the focused one
@@ -91,8 +92,9 @@ class Box:
             return next((lower(c) for c in reversed(shown)
                          if c.isalpha() and lower(c) not in self.keys), None)
         # foreign: the languages after this one, then those before it.
-        at = next(i for i, (_, labels) in enumerate(languages) if labels is self.labels)
-        others = (lower(marked_letter(labels[button]))
+        at = next(i for i, (_, labels) in enumerate(languages)
+                  if labels[self.kind] is self.labels)
+        others = (lower(marked_letter(labels[self.kind][button]))
                   for _, labels in languages[at + 1:] + languages[:at])
         return next((letter for letter in others if letter not in self.keys), None)
 

@@ -35,9 +35,10 @@ class Words(wordtables.Table):
         super().__init__(words, marked)
         self.command = command
 
-    def key(self, button):
-        """The key that types a button's letter unshifted."""
-        return wordtables.key_letter(self.letter(button))
+    def key(self, button, style=None):
+        """The key that types a button's letter unshifted (on a box of the
+        style word: Table.letter)."""
+        return wordtables.key_letter(self.letter(button, style))
 
     def text(self, key):
         return self.words[key]
@@ -139,7 +140,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual([b["label"] for b in box["buttons"]], [words.label(b) for b in buttons],
                          msg + ": buttons")
         self.assertEqual([b["mnemonic"] for b in box["buttons"]],
-                         [words.letter(b) for b in buttons], msg + ": mnemonics")
+                         [words.letter(b, style) for b in buttons], msg + ": mnemonics")
         self.assertEqual([b["lang"] for b in box["buttons"]], [words.tag] * len(buttons),
                          msg + ": the buttons' language")
         # In reading order, row by row where they wrap.
@@ -152,13 +153,14 @@ class PageTest(unittest.TestCase):
                                          "disabled": ESCAPE[tuple(buttons)] is None}],
                          msg + ": close control")
 
-    def letters(self, action):
-        """The action with each {Button} and {en:Button} its letter key,
-        upper case after Shift."""
+    def letters(self, action, style=None):
+        """The action with each {Button} and {en:Button} its letter key
+        (on a box of the style word: Table.letter), upper case after Shift."""
         def letter(found):
             shift, language, button = found.groups()
             words = WORDS["en"] if language else self.words
-            return (shift or "") + (words.letter(button).upper() if shift else words.key(button))
+            return (shift or "") + (words.letter(button, style).upper() if shift
+                                    else words.key(button, style))
         return re.sub(r"(Shift\+)?\{(en:)?(\w+)\}", letter, action)
 
     def check_entry(self, box, name, where):
@@ -175,8 +177,8 @@ class PageTest(unittest.TestCase):
             self.page.key("Enter")
             return
         at = entry.buttons.index(button)
-        key = self.words.key(button)
-        if key in [self.words.key(earlier) for earlier in entry.buttons[:at]]:
+        key = self.words.key(button, entry.style)
+        if key in [self.words.key(earlier, entry.style) for earlier in entry.buttons[:at]]:
             for _ in range(at):
                 self.page.key("Tab")
         self.page.key(key)

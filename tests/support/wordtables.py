@@ -4,6 +4,7 @@ face expect the boxes to say."""
 import glob
 import os
 
+import boxmodel
 import tsv
 import words
 
@@ -23,27 +24,36 @@ def key_letter(letter):
 
 
 class Table:
-    """A language's table as the boxes show it: each button's label and its
-    letter key, which words.py gives every label with an &."""
+    """A language's table as the boxes show it: each button's label, and
+    its letter key on each button set's box, which words.py gives every
+    label there with an & (marked: set -> button -> label)."""
 
     def __init__(self, words, marked):
         self.tag, self.locale, self.direction = words["tag"], words["locale"], words["direction"]
         self.words, self.marked = words, marked
 
     def label(self, button):
-        return self.marked[button].replace("&", "", 1)
+        """The label as shown, the same on every box."""
+        return self.words[button].replace("&", "", 1)
 
-    def letter(self, button):
-        """The letter as the label has it."""
-        return marked_letter(self.marked[button])
+    def letter(self, button, style=None):
+        """The letter as the label has it on a box of the style word; with
+        none, on every button set that has the button, which must agree."""
+        if style is not None:
+            return marked_letter(self.marked[style & boxmodel.TYPEMASK][button])
+        letters = {marked_letter(box[button]) for box in self.marked.values() if button in box}
+        if len(letters) != 1:
+            raise ValueError(f"{self.tag}: {button} has the letters {sorted(letters)} box by box; "
+                             "name the box")
+        return letters.pop()
 
     def __repr__(self):
         return self.tag
 
 
 def tables(folder):
-    """Every table in FOLDER by its tag: (its words by key, its labels with
-    the & before each letter key)."""
+    """Every table in FOLDER by its tag: (its words by key, its labels by
+    button set and button with the & before each letter key)."""
     paths = sorted(glob.glob(os.path.join(folder, "*.tsv")))
     return {table["tag"]: (table, marked) for table, marked in words.load(paths)}
 

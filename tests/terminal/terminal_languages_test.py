@@ -106,7 +106,7 @@ def pressed(entry, language, key):
         return entry.buttons[number - 1] if 1 <= number <= len(entry.buttons) else None
     for letters in (language, english()):
         for button in entry.buttons:
-            if key in letters.typed(button):
+            if key in letters.typed(button, entry.style):
                 return button
     return None
 
@@ -115,7 +115,7 @@ def key_for(entry, button, language, kind):
     """The key of a kind that presses `button`; its number where that kind's
     key would press another button, which owns the letter."""
     letters = language if kind.startswith("own") else english()
-    letter = letters.letter(button)
+    letter = letters.letter(button, entry.style)
     key = {"own": letter, "own upper": letter.upper(), "English": letter.lower(),
            "English upper": letter.upper()}.get(kind, "")
     if len(key) != 1 or pressed(entry, language, key) != button:
@@ -257,7 +257,7 @@ class TerminalLanguages(unittest.TestCase):
                 self.assertEqual(said.lstrip("\r\n"),
                                  f"boltomozg: the terminal's charset {codeset} has no Russian "
                                  "letters: the conversation is shown in Latin letters\r\n")
-                t.press(language.letter("No"))
+                t.press(language.letter("No", self.table["B01"].style))
                 t.expect(f"-> {language.label('No')}\r\n")
                 self.assertEqual(t.expect(self.shown(self.table["B02"], language, locale)), "")
 

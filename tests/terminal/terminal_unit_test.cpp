@@ -402,19 +402,16 @@ TEST(TerminalLocale, WhetherACharsetWritesAText) {
     EXPECT_TRUE(ascii.WRITES(""));
 }
 
-// The button sets of the style word.
-constexpr std::uint32_t BUTTONSETS[] = {MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNO};
-
 // The hint of every box in every language: its word, then Enter, then a
 // letter and a number for each button, Esc after the one that Esc gives;
 // the letter that it names, in either case, and the number press that
 // button.
 TEST(TerminalWords, EveryKeyThatTheHintNamesPressesItsButton) {
     for (const BOXWORDS &words : LANGUAGES()) {
-        for (const std::uint32_t set : BUTTONSETS) {
-            const TERMINALWORDING wording = TERMINALWORDINGOF(words, set);
+        for (const BUTTONSET &set : BUTTONSETS) {
+            const TERMINALWORDING wording = TERMINALWORDINGOF(words, set.TYPE);
             const std::vector<BUTTONWORDING> &buttons = wording.WORDS.BUTTONS;
-            const std::string where = std::string(words.TAG) + " " + std::to_string(set);
+            const std::string where = std::string(words.TAG) + " " + std::to_string(set.TYPE);
             std::string start("(");
             start.append(words.KEYS).append(": Enter");
             std::string_view hint = wording.HINT;
@@ -548,8 +545,8 @@ TEST(TerminalWords, TheHintsKeysPressTheirButtonsInEveryCharset) {
         for (const BOXWORDS &words : LANGUAGES()) {
             if (!charset.WRITES(EVERYWORD(words)))
                 continue;
-            for (const std::uint32_t set : BUTTONSETS) {
-                const TERMINALWORDING wording = TERMINALWORDINGOF(words, set);
+            for (const BUTTONSET &set : BUTTONSETS) {
+                const TERMINALWORDING wording = TERMINALWORDINGOF(words, set.TYPE);
                 const std::vector<BUTTONWORDING> &buttons = wording.WORDS.BUTTONS;
                 // "(keys: Enter, L/1, M/2/Esc)": the first button's keys
                 // are Enter and its own, each other's its own.

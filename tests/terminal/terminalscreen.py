@@ -48,15 +48,16 @@ class Language(wordtables.Table):
         super().__init__(words, marked)
         self.keys = words["keys"]
 
-    def hint_letter(self, button):
-        """The letter as the hint names it: in upper case."""
-        upper = self.letter(button).upper()
-        return upper if len(upper) == 1 else self.letter(button)
+    def hint_letter(self, button, style):
+        """The letter on a box of the style word as the hint names it: in
+        upper case."""
+        letter = self.letter(button, style)
+        return letter.upper() if len(letter.upper()) == 1 else letter
 
-    def typed(self, button):
-        """The characters that type the letter: as the label has it, and in
-        either case."""
-        letter = self.letter(button)
+    def typed(self, button, style):
+        """The characters that type the letter on a box of the style word:
+        as the label has it, and in either case."""
+        letter = self.letter(button, style)
         return {c for c in (letter, letter.lower(), letter.upper()) if len(c) == 1}
 
     def icon(self, style):
@@ -64,7 +65,8 @@ class Language(wordtables.Table):
 
     def every_word(self):
         """All that a box in the language may show of its words."""
-        return ([self.label(b) for b in self.marked] + [self.hint_letter(b) for b in self.marked]
+        return ([self.label(b) + self.hint_letter(b, kind)
+                 for kind, box in self.marked.items() for b in box]
                 + [self.words[i] for i in ct.ICONS.values()] + [self.keys])
 
     def written_in(self, charmap):
@@ -123,8 +125,8 @@ def hint(entry, language):
     escape = ct.ESCAPES.get(entry.style & ct.TYPEMASK)
     keys, letters = [], set()
     for number, button in enumerate(entry.buttons, 1):
-        letter = language.letter(button).lower()
-        keys.append(("" if letter in letters else f"{language.hint_letter(button)}/")
+        letter = language.letter(button, entry.style).lower()
+        keys.append(("" if letter in letters else f"{language.hint_letter(button, entry.style)}/")
                     + str(number) + ("/Esc" if button == escape else ""))
         letters.add(letter)
     return f"({language.keys}: Enter, {', '.join(keys)})"

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -90,7 +92,14 @@ TEST(BoxModel, TheScriptsReadTheMasksAndTheIcons) {
 }
 
 TEST(BoxModel, ASetThatTheProgramDoesNotKnowHasNoButtons) {
-    for (const std::uint32_t unknown : {0x03u, 0x05u, 0x0Fu}) {
+    // Every value of the style word's set that no set of BUTTONSETS has.
+    std::vector<std::uint32_t> unknowns;
+    for (std::uint32_t type = 0; type <= MB_TYPEMASK; ++type)
+        if (std::none_of(std::begin(BUTTONSETS), std::end(BUTTONSETS),
+                         [type](const BUTTONSET &set) { return set.TYPE == type; }))
+            unknowns.push_back(type);
+    ASSERT_FALSE(unknowns.empty());
+    for (const std::uint32_t unknown : unknowns) {
         EXPECT_EQ(BUTTONSETOF(unknown), nullptr) << unknown;
         EXPECT_TRUE(BUTTONSOF(unknown).empty()) << unknown;
         EXPECT_EQ(ESCAPERESULTOF(unknown), 0) << unknown;

@@ -91,8 +91,9 @@ TEST(Conversation, EveryPathMatchesTheTable) {
         shortest = std::min(shortest, conversation.boxes.size());
         longest = std::max(longest, conversation.boxes.size());
     }
-    EXPECT_EQ(all.size(), 122u);
-    EXPECT_EQ(reached.size(), 63u);
+    // As many as the table's own ways through it, and every box of it.
+    EXPECT_EQ(all.size(), everyWayThrough().size());
+    EXPECT_EQ(reached.size(), conversationTable().boxes.size());
     EXPECT_EQ(shortest, 3u);
     EXPECT_EQ(longest, 23u);
 }

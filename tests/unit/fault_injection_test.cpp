@@ -14,6 +14,8 @@
 #include <new>
 #include <set>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,13 +102,26 @@ int runWithFault(
 }
 
 TEST(FaultInjection, TheRunsCoverTheWholeTable) {
-    // A broken walk would leave the tests below with less to check.
+    // A broken walk would leave the tests below with less to check: the
+    // runs show every box of the table and take every transition but those
+    // back to the greeting (the loop, left out), and the About box's.
     std::set<std::string> reached;
+    std::set<std::pair<std::string, std::int32_t>> taken;
     for (const Walk &run : everyRun())
-        for (const TableStep &step : run.steps)
+        for (const TableStep &step : run.steps) {
             reached.insert(step.id);
-    EXPECT_EQ(everyRun().size(), 122u + 1u) << "the conversations and the About box";
-    EXPECT_EQ(reached.size(), 63u + 1u);
+            taken.insert({step.id, step.answer});
+        }
+    std::set<std::string> boxes = {"About"};
+    std::set<std::pair<std::string, std::int32_t>> transitions = {{"About", IDOK}};
+    for (const auto &[id, box] : conversationTable().boxes) {
+        boxes.insert(id);
+        for (const auto &[answer, next] : box.next)
+            if (next != "B01")
+                transitions.insert({id, answer});
+    }
+    EXPECT_EQ(reached, boxes);
+    EXPECT_EQ(taken, transitions);
 }
 
 TEST(FaultInjection, AFailedOrUnexpectedResultEndsAQuestionAndIsPassedOverOnARemark) {

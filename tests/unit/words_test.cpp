@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -68,11 +69,20 @@ TEST(Words, EveryTableHasEveryWord) {
     std::map<std::string, std::string_view> named;
     for (const BOXWORDS &words : LANGUAGES()) {
         const std::string tag(words.TAG);
-        for (const BUTTONNAME &button : BUTTONNAMES) {
-            const std::string_view label = MARKEDLABEL(words, button.RESULT);
-            EXPECT_FALSE(SHOWNLABEL(label).empty()) << tag << " " << button.NAME;
-            EXPECT_NE(label.find('&'), std::string_view::npos) << tag << " " << label;
-            EXPECT_EQ(label.find('&'), label.rfind('&')) << tag << " " << label;
+        std::map<std::int32_t, std::string> shown; // a button's label, the same on every box
+        for (const BUTTONSET &set : BUTTONSETS) {
+            const std::span<const std::int32_t> results = BUTTONSOF(set.TYPE);
+            const std::span<const std::string_view> labels = LABELSOF(words, set.TYPE);
+            ASSERT_EQ(labels.size(), results.size()) << tag << " " << set.TYPE;
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                const std::string_view label = labels[i];
+                EXPECT_FALSE(SHOWNLABEL(label).empty()) << tag << " " << BUTTONNAMEOF(results[i]);
+                EXPECT_EQ(shown.emplace(results[i], SHOWNLABEL(label)).first->second,
+                          SHOWNLABEL(label))
+                    << tag << " " << set.TYPE << " " << label;
+                EXPECT_NE(label.find('&'), std::string_view::npos) << tag << " " << label;
+                EXPECT_EQ(label.find('&'), label.rfind('&')) << tag << " " << label;
+            }
         }
         std::set<std::string_view> icons;
         for (const std::uint32_t icon :
@@ -88,8 +98,7 @@ TEST(Words, EveryTableHasEveryWord) {
             EXPECT_TRUE(added) << name << " names " << where->second << " and " << tag;
         }
         EXPECT_EQ(split(std::string(words.NAMES), ' ').at(0), lowercase(tag)) << tag;
-        for (const std::int32_t result : {0, 8, -1})
-            EXPECT_EQ(MARKEDLABEL(words, result), "") << tag << " " << result;
+        EXPECT_TRUE(LABELSOF(words, 0x0F).empty()) << tag; // no such set
     }
 }
 
@@ -141,8 +150,7 @@ TEST(Words, LettersInUpperAndLowerCase) {
 TEST(Words, EveryBoxHasALetterForEachButton) {
     for (const BOXWORDS &words : LANGUAGES()) {
         for (const BUTTONSET &set : BUTTONSETS) {
-            for (const std::int32_t result : BUTTONSOF(set.TYPE)) {
-                const std::string_view label = MARKEDLABEL(words, result);
+            for (const std::string_view label : LABELSOF(words, set.TYPE)) {
                 const char32_t letter = MNEMONICOF(label);
                 EXPECT_NE(letter, 0u) << words.TAG << " " << label;
                 EXPECT_EQ(LOWERCASE(UPPERCASE(letter)), letter) << words.TAG << " " << label;
@@ -162,11 +170,13 @@ TEST(Words, TheWholeWordingOfEveryBox) {
                 const BOXWORDING wording = WORDINGOF(words, set.TYPE | icon);
                 const BOXWORDING inEnglish = WORDINGOF(english(), set.TYPE | icon);
                 const std::span<const std::int32_t> results = BUTTONSOF(set.TYPE);
+                const std::span<const std::string_view> labels = LABELSOF(words, set.TYPE | icon);
                 ASSERT_EQ(wording.BUTTONS.size(), results.size()) << what;
+                ASSERT_EQ(labels.size(), results.size()) << what;
                 for (std::size_t i = 0; i < results.size(); ++i) {
                     const BUTTONWORDING &button = wording.BUTTONS[i];
                     EXPECT_EQ(button.RESULT, results[i]) << what;
-                    EXPECT_EQ(button.MARKED, MARKEDLABEL(words, results[i])) << what;
+                    EXPECT_EQ(button.MARKED, labels[i]) << what;
                     const std::size_t at = button.MARKED.find('&');
                     ASSERT_NE(at, std::string_view::npos) << what;
                     EXPECT_EQ(button.SHOWN, std::string(button.MARKED.substr(0, at)) +

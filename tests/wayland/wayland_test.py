@@ -80,12 +80,13 @@ def shows(table, plan, wrong):
 
 
 def chosen(table):
-    """Few short conversations that together show every wrong way of Esc:
-    greedily, the shortest that shows the most not shown yet. (One alone
-    cannot: an Esc that pressed the very button pressed after it would not
-    be seen.)"""
+    """Few short conversations that together show every wrong way of Esc on
+    the button sets that the conversation shows: greedily, the shortest that
+    shows the most not shown yet. (One alone cannot: an Esc that pressed the
+    very button pressed after it would not be seen.)"""
     candidates = sorted(plans(table), key=len)
-    unseen, chosen = set(WRONG_ESCAPES), []
+    shown = {entry.buttons for entry in table.values()}
+    unseen, chosen = {wrong for wrong in WRONG_ESCAPES if wrong[0] in shown}, []
     while unseen:
         best = max(candidates, key=lambda plan: sum(shows(table, plan, w) for w in unseen))
         seen = {w for w in unseen if shows(table, best, w)}

@@ -74,9 +74,6 @@ class Conversations(PageTest):
 class Keys(PageTest):
     """Each key rule on each button set, on an English page."""
 
-    # Where each button set comes up, and the answers that lead there.
-    BOXES = {"OK": ("B05", ["Yes"]), "OKCancel": ("B06", ["Yes", "OK"]),
-             "YesNo": ("B01", []), "AbortRetryIgnore": ("B02", ["No"])}
     # Button set, what is done, the button it presses (None: nothing happens).
     # {Button} is that button's letter key in the page's language, {en:Button}
     # in English.
@@ -139,14 +136,19 @@ class Keys(PageTest):
                 for button_set, language, key, pressed in key_table.load(OPTIONS.keys)
                 if language == self.language]
         for button_set, action, pressed in rows + self.CASES:
-            action = self.letters(action)
+            action = self.letters(action, key_table.SETS[button_set])
             with self.subTest(buttons=button_set, action=action):
                 if not self.page.types_modified_letters and re.search(r"\+[^\x00-\x7f]", action):
                     self.skipTest("this engine's driver types no non-Latin letter with a modifier")
                 self.check_action(button_set, action, pressed)
 
     def check_action(self, button_set, action, pressed):
-        name, way = self.BOXES[button_set]
+        # The first box of the set in the conversation, and the answers
+        # that lead there.
+        boxes = {"".join(buttons): box for buttons, box in ct.first_boxes(self.table).items()}
+        if button_set not in boxes:
+            self.skipTest(f"the conversation shows no box of {button_set}")
+        name, way = boxes[button_set]
         self.open()
         current = "B01"
         for answer in way:
@@ -213,11 +215,11 @@ class PlainText(PageTest):
                 self.open("tests/dialog.html")
                 self.page.call("""(caption, text) => {
                     window.result = null;
-                    boltomozg.showDialog(caption, text, 0x40, [1, 2], 2)
+                    boltomozg.showDialog(caption, text, 0x41, [1, 2], 2)
                         .then((r) => { window.result = r; });
                 }""", caption, text)
                 box = pagedialog.next_box(self.page)
-                self.check_box(box, caption, text, 0x40, ("OK", "Cancel"), repr(text))
+                self.check_box(box, caption, text, 0x41, ("OK", "Cancel"), repr(text))
                 self.assertEqual(self.page.evaluate(self.LINES), [lines, 0, "Dialog"])
                 self.page.key("Escape")
                 self.assertEqual(self.page.evaluate("window.result"), 2, "Esc gives Cancel")

@@ -187,7 +187,7 @@ class Choice(unittest.TestCase):
                 with browser.Chromium(language=preferred) as chromium:
                     page = chromium.new_page()
                     page.navigate(self.server.url("tests/dialog.html"))
-                    page.run("boltomozg.showDialog('', '', 0, [6, 7], 0)")
+                    page.run("boltomozg.showDialog('', '', 4, [6, 7], 0)")
                     box = pagedialog.next_box(page)
                     words = WORDS[tag]
                     self.assertEqual([(b["label"], b["lang"]) for b in box["buttons"]],
@@ -202,9 +202,10 @@ class LackingWords(PageTest):
     Russian table; a Russian browser shows it."""
 
     language = "ru"
-    # What the Russian table loses: each by its keys in the page's table.
-    LOST = [("buttons", "7"), ("icons", "question"), ("close",), ("texts", "about"), ("names",),
-            ("direction",)]
+    # What the Russian table loses: each by its keys in the page's table
+    # (the buttons by set and result: No on the Yes/No box).
+    LOST = [("buttons", "4", "7"), ("icons", "question"), ("close",), ("texts", "about"),
+            ("names",), ("direction",)]
     TABLE = "const BOLTOMOZG_WORDS = JSON.parse("
 
     @classmethod
@@ -224,7 +225,8 @@ class LackingWords(PageTest):
                 holder = holder[key]
             del holder[keys[-1]]
         russian["texts"]["fromdisk"] = "".join(russian["texts"]["fromdisk"])
-        russian["buttons"]["2"] = russian["buttons"]["2"].replace("&", "")
+        # Cancel on the OK/Cancel box without its &.
+        russian["buttons"]["1"]["2"] = russian["buttons"]["1"]["2"].replace("&", "")
         made = json.dumps(table, ensure_ascii=False)
         lines[at] = cls.TABLE + json.dumps(made, ensure_ascii=False) + ");\n"
         with open(path, "w", encoding="utf-8") as f:

@@ -26,8 +26,8 @@ OPTIONS = None  # set from the command line in main()
 
 def shortest_showing_every_set(table):
     """The shortest conversation, as (box, button) steps, that shows a box
-    of every button set."""
-    every = set(ct.BUTTON_SETS.values())
+    of every button set that the conversation shows."""
+    every = {entry.buttons for entry in table.values()}
     return min((way for way in ct.conversations(table)
                 if {table[name].buttons for name, _ in way} == every), key=len)
 

@@ -75,8 +75,8 @@ class ReadmeWords(unittest.TestCase):
         for language, locale in LOCALES.items():
             with self.subTest(locale):
                 shown = self.shown_sets(locale)
-                self.assertEqual(set(shown), set(ct.BUTTON_SETS.values()),
-                                 "the runs did not show every button set")
+                self.assertEqual(set(shown), {e.buttons for e in ct.load(OPTIONS.table).values()},
+                                 "the runs did not show every button set of the conversation")
                 for labels in shown.values():
                     self.assertEqual(len(labels), 1, f"one set labelled in two ways: {labels}")
                 sets = {next(iter(labels)) for buttons, labels in shown.items()

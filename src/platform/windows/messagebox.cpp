@@ -6,25 +6,21 @@
 // The seam's values, taken before <windows.h> turns the same names into its
 // macros (which is why messagebox.h must come first): the style word and the
 // result pass between the program and MessageBoxW unchanged, so the SDK's
-// values must be the same, as the checks below <windows.h> make sure.
-namespace SEAM {
-constexpr std::uint32_t STYLES[] = {
-    MB_OK,       MB_OKCANCEL,     MB_ABORTRETRYIGNORE, MB_YESNO,           MB_TYPEMASK,
-    MB_ICONSTOP, MB_ICONQUESTION, MB_ICONEXCLAMATION,  MB_ICONINFORMATION, MB_ICONMASK};
-constexpr std::int32_t RESULTS[] = {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO};
-} // namespace SEAM
+// values must be the same, as the checks below <windows.h> make sure. Every
+// constant of messagebox.h, its button sets' among them, is in
+// boxconstants.inc, one BOXCONSTANT(NAME) a line (made by
+// src/words/boxmodel.py from the header).
+#define BOXCONSTANT(NAME) constexpr auto SEAM_##NAME = (NAME);
+#include "boxconstants.inc"
+#undef BOXCONSTANT
 
 #include <windows.h>
 
-static_assert(SEAM::STYLES[0] == MB_OK && SEAM::STYLES[1] == MB_OKCANCEL &&
-              SEAM::STYLES[2] == MB_ABORTRETRYIGNORE && SEAM::STYLES[3] == MB_YESNO &&
-              SEAM::STYLES[4] == MB_TYPEMASK && SEAM::STYLES[5] == MB_ICONSTOP &&
-              SEAM::STYLES[6] == MB_ICONQUESTION && SEAM::STYLES[7] == MB_ICONEXCLAMATION &&
-              SEAM::STYLES[8] == MB_ICONINFORMATION && SEAM::STYLES[9] == MB_ICONMASK);
-static_assert(SEAM::RESULTS[0] == IDOK && SEAM::RESULTS[1] == IDCANCEL &&
-              SEAM::RESULTS[2] == IDABORT && SEAM::RESULTS[3] == IDRETRY &&
-              SEAM::RESULTS[4] == IDIGNORE && SEAM::RESULTS[5] == IDYES &&
-              SEAM::RESULTS[6] == IDNO);
+// The seam's value by its pasted name, which no macro expands; the SDK's by
+// its macro.
+#define BOXCONSTANT(NAME) static_assert(SEAM_##NAME == (NAME), #NAME " is not the SDK's value");
+#include "boxconstants.inc"
+#undef BOXCONSTANT
 
 #include <memory>
 #include <string_view>

@@ -89,9 +89,10 @@ const BUTTONWORDING *PRESSEDBY(const KEY &PRESSED, const BOXWORDING &WORDING) {
 
 std::string EVERYWORD(const BOXWORDS &SPOKEN) {
     std::string words(SPOKEN.KEYS);
-    for (const std::string_view marked : SPOKEN.LABELS)
-        if (!marked.empty())
-            words += SHOWNLABEL(marked) + HINTLETTER(marked);
+    for (const SETLABELS &set : SPOKEN.SETS)
+        for (const std::string_view marked : set.LABELS)
+            if (!marked.empty())
+                words += SHOWNLABEL(marked) + HINTLETTER(marked);
     for (const std::string_view word : SPOKEN.ICONS)
         words += word;
     return words;

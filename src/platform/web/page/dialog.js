@@ -8,8 +8,9 @@
 // give nothing. The text is set as text, never read as markup.
 const boltomozg = (() => {
   // The table of words (src/words/), which the build puts before this file:
-  // each language's names, its direction, each label with an & before its
-  // letter key, the icon words, the close control's name, the page's texts.
+  // each language's names, its direction, the labels of each button set by
+  // result, each with an & before its letter key on that set's box, the
+  // icon words, the close control's name, the page's texts.
   const WORDS = BOLTOMOZG_WORDS;
   const ENGLISH = WORDS.en;
   // Each name that a language answers to (its tag and its other names, in
@@ -166,12 +167,14 @@ const boltomozg = (() => {
       const row = element('div', 'buttons');
       row.lang = language;
       row.dir = direction;
+      // The button set in bits 0-3 of the style word.
+      const set = style & 0x0f;
       const buttons = results.map((result, index) => {
         const button = element('button', index === 0 ? 'default' : '');
         button.type = 'button';
-        const mnemonic = labelled(button, wordOf('buttons', result) || String(result));
+        const mnemonic = labelled(button, wordOf('buttons', set, result) || String(result));
         // The English initials press the buttons in every language.
-        const english = lower(letterOf(find(ENGLISH, ['buttons', result]) || '').letter);
+        const english = lower(letterOf(find(ENGLISH, ['buttons', set, result]) || '').letter);
         button.addEventListener('click', () => finish(result));
         row.append(button);
         return { button, result, mnemonic, english };
