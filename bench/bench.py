@@ -24,7 +24,14 @@ What is timed, always on a virtual display without a window manager:
                        ru_maxrss, which for the shell script is its largest
                        zenity); the terminal program's VmHWM at its last
                        box, which leaves out the pages of this process
-                       that ru_maxrss counts from before the exec
+                       that ru_maxrss counts from before the exec; at the
+                       first box, the VmHWM of a box on screen for the
+                       think time
+
+On GNOME (XDG_CURRENT_DESKTOP=GNOME) Qt takes GTK's theme where its GTK
+platform theme plugin is installed: the program's first box is measured
+there twice, in a mount namespace of the run's own whose folder of Qt's
+theme plugins is a copy with that plugin and one without it.
 """
 
 import argparse
@@ -38,6 +45,7 @@ import tempfile
 import time
 
 import conversation_table as ct
+import fakewayland
 import screen as terminal_screen
 import sizemap
 import winesession as ws
@@ -62,6 +70,12 @@ QT_KEYS = {"Yes": ["Return"], "No": ["n"], "OK": ["Return"], "Retry": ["r"]}
 WINE_KEYS = QT_KEYS
 ZENITY_KEYS = {"Yes": ["Return"], "No": ["Escape"], "OK": ["Return"], "Retry": ["Tab", "Return"]}
 TERMINAL_KEYS = {"Yes": "y", "No": "n", "OK": "\r", "Retry": "r"}
+
+# Qt's platform theme plugins, and the one that brings GTK's theme
+# (qt6-gtk-platformtheme).
+THEMES = os.path.join(os.path.dirname(fakewayland.PLATFORMS), "platformthemes")
+GTK_THEME = "libqgtk3.so"
+GNOME = {"XDG_CURRENT_DESKTOP": "GNOME"}
 
 
 def longest_path():
@@ -120,6 +134,28 @@ class Programs:
         self.map = os.path.join(args.windows, "Boltomozg.map")
         self.refmap = os.path.join(args.bench_windows, "refbox.map")
         self.zenity_script = os.path.join(HERE, "zenity-conversation.sh")
+        self.themes = {}  # GTK's theme plugin among them or not -> folder
+
+    def copy_themes(self, folder):
+        """Two copies of Qt's theme plugins in FOLDER, with GTK's and without."""
+        if not os.path.exists(os.path.join(THEMES, GTK_THEME)):
+            sys.exit(f"bench.py: no {os.path.join(THEMES, GTK_THEME)}: "
+                     "tools/install-deps.sh bench installs qt6-gtk-platformtheme")
+        for gtk in (True, False):
+            self.themes[gtk] = os.path.join(folder, "themes-gtk" if gtk else "themes-no-gtk")
+            os.mkdir(self.themes[gtk])
+            for name in os.listdir(THEMES):
+                if gtk or name != GTK_THEME:
+                    shutil.copy(os.path.join(THEMES, name), self.themes[gtk])
+
+    def with_themes(self, gtk, argv):
+        """ARGV in a mount namespace of its own whose Qt theme plugins are a
+        copy with GTK's or without it: both runs pay the same namespace, mount
+        and copied files, and differ only by the plugin."""
+        user = [] if os.geteuid() == 0 else ["--map-root-user"]
+        return ["unshare", "--mount", "--propagation", "private", *user, "sh", "-c",
+                'mount --bind "$0" "$1" && shift && exec "$@"', self.themes[gtk], THEMES,
+                *argv]
 
 
 # --- Size ------------------------------------------------------------------
@@ -199,19 +235,34 @@ def settle(display, window):
     display.focus(window)
 
 
-def first_box(display, args, env):
-    """Start to the first box mapped, in seconds; the process is then ended."""
+def maps(pid, library):
+    """Whether the running process has mapped a library of that file name."""
+    with open(f"/proc/{pid}/maps") as f:
+        return any(line.rstrip("\n").endswith("/" + library) for line in f)
+
+
+def first_box(display, args, env, memory=False, gtk=None):
+    """Start to the first box mapped, in seconds, and with `memory` the peak
+    resident set (KiB) once the box has been on screen for the think time,
+    else None; the process is then ended. `gtk`, True or False, is whether
+    the box must have GTK's theme (Qt's plugin mapped) to count."""
     display.drain()
     start = time.monotonic()
     process = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    rss = None
     try:
         when, window = display.next_map(TIMEOUT, process)
+        if memory:
+            time.sleep(THINK)
+            rss = peak_rss(process.pid)
+        if gtk is not None and maps(process.pid, GTK_THEME) != gtk:
+            raise xscreen.Timeout(f"{args[-1]}'s box {'lacks' if gtk else 'has'} GTK's theme")
     finally:
         process.kill()
         process.wait()
     display.next_unmap(window, TIMEOUT)
-    return when - start
+    return when - start, rss
 
 
 def converse(display, args, env, path, keys, stderr=subprocess.DEVNULL, timeline=None):
@@ -310,10 +361,15 @@ def terminal_conversation(args, path):
 # --- The rounds --------------------------------------------------------------
 
 
+# The Linux boxes: the program, what it runs under, the desktop it is told of
+# and whether Qt must have taken GTK's theme (None: not a Qt box).
 FIRST_LINUX = [
-    ("boltomozg (Qt)", lambda p: [p.qt]),
-    ("minimal Qt box", lambda p: [p.qtref]),
-    ("zenity --question", lambda p: ["zenity", "--question", "--text", GREETING]),
+    ("boltomozg (Qt)", lambda p: [p.qt], {}, False),
+    ("boltomozg (Qt), GNOME, GTK's theme", lambda p: p.with_themes(True, [p.qt]), GNOME, True),
+    ("boltomozg (Qt), GNOME, no GTK theme", lambda p: p.with_themes(False, [p.qt]), GNOME,
+     False),
+    ("minimal Qt box", lambda p: [p.qtref], {}, False),
+    ("zenity --question", lambda p: ["zenity", "--question", "--text", GREETING], {}, None),
 ]
 FIRST_WINE = [
     ("Boltomozg.exe", lambda p: ["wine", p.exe]),
@@ -338,19 +394,22 @@ def rotate(items, n):
 
 
 def run_first_boxes(programs, env, linux, windows, wine, samples):
-    jobs = ([(name, lambda a=make(programs): first_box(linux, a, env))
-             for name, make in FIRST_LINUX]
+    jobs = ([(name, lambda a=make(programs), e=dict(env, **desktop), g=gtk:
+              first_box(linux, a, e, memory=True, gtk=g))
+             for name, make, desktop, gtk in FIRST_LINUX]
             + [(name, lambda a=make(programs): first_box(windows, a, wine.env))
                for name, make in FIRST_WINE]
-            + [(name, lambda a=make(programs): terminal_first_prompt(a))
+            + [(name, lambda a=make(programs): (terminal_first_prompt(a), None))
                for name, make in FIRST_TERMINAL])
     for round_ in range(WARMUP + START_RUNS):
         progress(f"start to first box: round {round_ + 1} of {WARMUP + START_RUNS}")
         for name, job in rotate(jobs, round_):
-            value = job()
+            value, rss = job()
             time.sleep(0.05)
             if round_ >= WARMUP:
                 samples.add("first:" + name, round_, value)
+                if rss is not None:
+                    samples.add("firstrss:" + name, round_, rss)
 
 
 def run_conversations(programs, env, linux, windows, wine, samples, path):
@@ -419,6 +478,9 @@ def report_times(samples, boxes, out, verdicts):
     out.append("### Start to first box\n")
     out.extend(header)
     row("first:", "boltomozg (Qt)", ["minimal Qt box", "zenity --question"])
+    row("first:", "boltomozg (Qt), GNOME, GTK's theme",
+        ["boltomozg (Qt), GNOME, no GTK theme", "zenity --question"])
+    row("first:", "boltomozg (Qt), GNOME, no GTK theme", ["zenity --question"])
     row("first:", "minimal Qt box", ["zenity --question"])
     row("first:", "zenity --question")
     row("first:", "Boltomozg.exe", ["minimal MessageBoxW", "zenity --question"])
@@ -436,6 +498,21 @@ def report_times(samples, boxes, out, verdicts):
              "shell prompt (sh: printf, read)", 2.0)):
         figure = samples.ratio("first:" + name, "first:" + reference)
         verdicts.append((what, f"{figure:.2f}×", figure <= limit))
+
+    out.append(f"### Peak resident memory at the first box ({THINK:g} s on screen)\n")
+    out.extend(header)
+    row("firstrss:", "boltomozg (Qt)", ["minimal Qt box", "zenity --question"], mib)
+    row("firstrss:", "boltomozg (Qt), GNOME, GTK's theme",
+        ["boltomozg (Qt), GNOME, no GTK theme", "zenity --question"], mib)
+    row("firstrss:", "boltomozg (Qt), GNOME, no GTK theme", ["zenity --question"], mib)
+    row("firstrss:", "minimal Qt box", ["zenity --question"], mib)
+    row("firstrss:", "zenity --question", fmt=mib)
+    out.append("")
+    gnome = "boltomozg (Qt), GNOME, "
+    more = [samples.median(kind + gnome + "GTK's theme")
+            - samples.median(kind + gnome + "no GTK theme") for kind in ("first:", "firstrss:")]
+    out.append(f"GTK's theme on GNOME costs the first box {ms(more[0])} and {mib(more[1])} "
+               "(the medians' difference).\n")
 
     out.append(f"### Answer to next box ({boxes - 1} answers a run: the longest conversation, "
                f"or the yardstick's box shown {boxes} times)\n")
@@ -478,9 +555,14 @@ def main():
     samples = Samples()
     try:
         with xdisplay.XDisplay(reset=False) as xvfb, ws.Session(programs.boxwatch) as wine:
+            # No desktop but where a row names one: the other Qt boxes take
+            # no desktop's theme.
             env = {k: v for k, v in xvfb.env.items()
-                   if not k.startswith(("QT_", "WAYLAND", "LC_", "DBUS", "GTK", "GDK"))}
+                   if not k.startswith(("QT_", "WAYLAND", "LC_", "DBUS", "GTK", "GDK", "KDE_"))
+                   and k not in ("XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID")}
             env.update(XDG_RUNTIME_DIR=runtime_dir)
+            programs.copy_themes(runtime_dir)
             linux = xscreen.Screen(xvfb.name)
             windows = xscreen.Screen(wine.display)
             run_first_boxes(programs, env, linux, windows, wine, samples)

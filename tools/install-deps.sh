@@ -41,7 +41,10 @@ packages() {
     # glyphs of Wine's caption buttons.
     docs) echo graphviz imagemagick xvfb xdotool python3-xlib wine wine32:i386 fonts-wine xfwm4 \
         dbus-daemon locales-all sway wtype grim ;;
-    bench) echo zenity xvfb xdotool python3-xlib python3-pefile wine wine32:i386 ;;
+    # qt6-gtk-platformtheme: the Qt box's first box on GNOME, with GTK's theme
+    # and without it.
+    bench) echo zenity xvfb xdotool python3-xlib python3-pefile wine wine32:i386 \
+        qt6-gtk-platformtheme ;;
     # The package's own check builds locales from the locales package's
     # sources; git lists the tree's files for the clean copy.
     dist) echo build-essential debhelper dpkg-dev locales git ;;
