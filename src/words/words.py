@@ -38,8 +38,11 @@ if (list(boxmodel.RESULTS.values()) != list(range(1, len(RESULTS) + 1))
 PAGE_TEXTS = ["loading", "over", "ended", "again", "start", "about", "failed", "unloaded",
               "fromdisk"]
 # tag: the language's tag (BCP 47); locale: a glibc locale of it, in which
-# the labels were read; direction: ltr or rtl, as its boxes lay out buttons.
-KEYS = ["tag", "locale", "direction", *RESULTS, *ICONS, "keys", "close", *PAGE_TEXTS]
+# the labels were read; direction: ltr or rtl, as its boxes lay out buttons;
+# summary: what the program is, in a line for those who read no Russian, which
+# the page shows below its title and desktops and software centres show
+# (described.py), none of it on the way to the first box.
+KEYS = ["tag", "locale", "direction", *RESULTS, *ICONS, "keys", "close", *PAGE_TEXTS, "summary"]
 OPTIONAL = ["also"]
 # The command in the text for a page opened from disk, which the page sets as code.
 COMMAND = re.compile(r"^([^{}]*)\{([^{}]+)\}([^{}]*)$")
