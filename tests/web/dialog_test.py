@@ -119,10 +119,12 @@ class Keys(PageTest):
             self.page.key(action[5:], repeats=3)
             return
         if action == "close":
+            self.settle()
             self.page.click("dialog[open] button[aria-label]")
             return
         if ":" in action:
             how, button = action.split(":")
+            self.settle()
             do = self.page.click if how == "click" else self.page.tap
             do("dialog[open] button", self.words.label(button))
             return
@@ -274,6 +276,7 @@ class TheEnd(PageTest):
 
     def test_the_way_to_the_about_box(self):
         self.to_the_end("", ["{No}", "{Abort}", "Enter"])
+        self.settle()
         self.page.click("#about")
         self.page.browser.wait_event("Page.domContentEventFired", self.page.session)
         self.assertEqual(pagedialog.next_box(self.page)["caption"], ABOUT_CAPTION)

@@ -6,8 +6,8 @@
 // loaded, the page says so and how to open it.
 //
 // The first box comes first: the program is fetched from the start, and
-// the rest of the page (its heading, the logo, the worker) comes once that
-// box is on screen.
+// the rest of the page (its heading, the logo, the worker, the guide for
+// those who read no Russian: guide.js) comes once that box is on screen.
 
 // A static host sets no headers: the page allows itself only its own files,
 // its manifest and worker among them, the compiling of its WebAssembly, and
@@ -42,8 +42,9 @@ let held = new Set();
 addEventListener('keydown', (event) => down.add(event.code), true);
 addEventListener('keyup', (event) => down.delete(event.code), true);
 
-// The page below the box, hidden until the first box is on screen or the
-// page has something to say; shown anyway when the program is slow to come.
+// The page below the box, hidden until the guide has come after the first
+// box, so that nothing moves in it then, or the page has something to say;
+// shown anyway when the program or the guide is slow to come.
 const main = document.querySelector('main');
 const status = document.getElementById('status');
 const again = document.getElementById('again');
@@ -63,6 +64,7 @@ function ended(message, code, offer = true) {
   status.replaceChildren(...[].concat(message));
   reveal();
   if (!offer) return;
+  explain();
   again.textContent = pageText(conversed ? 'again' : 'start');
   again.hidden = false;
   held = new Set(down);
@@ -118,9 +120,12 @@ var Module = {
   },
 };
 
-// A script of the page that does not arrive is the program not loaded.
+// A script of the page that does not arrive is the program not loaded; the
+// guide, which the program needs not, is only not there.
 addEventListener('error', (event) => {
-  if (event.target instanceof HTMLScriptElement) ended(pageText('unloaded'));
+  if (event.target instanceof HTMLScriptElement && event.target !== guide) {
+    ended(pageText('unloaded'));
+  }
 }, true);
 
 // The end of the program leaves its stack by a thrown ExitStatus; after a
@@ -153,11 +158,26 @@ function keep() {
   }
 }
 
-// Once the first box is on screen: the page below it, and the worker.
+// The guide (guide.js), asked for once: the line that says what the
+// program is, and the subtitles. The page below the box shows once it has
+// come, or failed to.
+let guide = null;
+function explain() {
+  if (guide) return;
+  guide = document.createElement('script');
+  guide.src = 'guide.js';
+  guide.onload = guide.onerror = () => {
+    clearTimeout(slow);
+    reveal();
+  };
+  document.head.append(guide);
+}
+
+// Once the first box is on screen: the worker, and the guide with the page
+// below the box.
 function afterFirstBox() {
-  clearTimeout(slow);
-  reveal();
   keep();
+  explain();
 }
 
 // A new release that waits takes over at the end of a conversation, when
