@@ -1,15 +1,14 @@
 #!/usr/bin/python3
 """What the program is, in every language of the tables of words (each
-table's `summary`), written where it is read: the desktop entry's Comment,
-the AppStream metadata's summary (and description, for a language that the
-template describes in no paragraph), the page's manifest (in English), and
-the page's guide (guide.js: every language's line, and the languages of the
-subtitles with their control's label, subtitles.py).
+table's `summary`, which the page shows from its own table of words,
+words.py), written where desktops, software centres and browsers read it:
+the desktop entry's Comment, the AppStream metadata's summary (and
+description, for a language that the template describes in no paragraph),
+and the page's manifest, in English.
 
     described.py --desktop res/boltomozg.desktop.in OUT \
         --metainfo res/io.github.boltomozg.boltomozg.metainfo.xml.in OUT \
-        --manifest page/manifest.webmanifest OUT --js lines.js \
-        en.tsv ru.tsv ... --subtitles subtitles/en.tsv
+        --manifest page/manifest.webmanifest OUT en.tsv ru.tsv ...
 
 A template holds @COMMENT@ (a line of its own), <!-- @SUMMARY@ --> and
 <!-- @DESCRIPTION@ --> (each a line of its own, indented as the elements
@@ -20,7 +19,6 @@ import re
 import sys
 from xml.sax.saxutils import escape
 
-import subtitles
 import words
 
 # A script subtag as desktops and software centres name it in a locale's
@@ -94,25 +92,12 @@ def manifest(template, summaries, path):
     return template.replace('"@SUMMARY@"', json.dumps(summaries["en"], ensure_ascii=False))
 
 
-def js(summaries, subtitled):
-    """The guide's tables: the lines, and each subtitled language's label."""
-    # Written as code: the guide comes after the first box, where the string
-    # for JSON.parse that the page's words are (words.py) would save nothing.
-    def written(name, table):
-        return f"const {name} = {json.dumps(table, ensure_ascii=False, separators=(',', ':'))};\n"
-    labels = {tag: label for tag, (label, _) in subtitled.items()}
-    return ("// Made by src/words/described.py from src/words/*.tsv and subtitles/*.tsv.\n"
-            + written("BOLTOMOZG_LINES", summaries) + written("BOLTOMOZG_SUBTITLES", labels))
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for option, kind in (("--desktop", desktop), ("--metainfo", metainfo),
                          ("--manifest", manifest)):
         parser.add_argument(option, nargs=2, metavar=("TEMPLATE", "OUT"), default=None,
                             help=f"the {kind.__name__} to write from its template")
-    parser.add_argument("--js", help="the guide's tables to write")
-    parser.add_argument("--subtitles", nargs="*", default=[], help="subtitles/TAG.tsv, for --js")
     parser.add_argument("languages", nargs="+", help="one file a language")
     options = parser.parse_args()
     summaries = lines(words.load(options.languages))
@@ -124,9 +109,6 @@ def main():
                 text = kind(f.read(), summaries, template)
             with open(out, "w", encoding="utf-8") as f:
                 f.write(text)
-    if options.js:
-        with open(options.js, "w", encoding="utf-8") as f:
-            f.write(js(summaries, subtitles.load(options.subtitles)))
 
 
 if __name__ == "__main__":

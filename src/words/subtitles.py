@@ -3,10 +3,12 @@
 that a box shows, as the program says it, and the line in that language),
 for the page and for the test that every box has its subtitle:
 
-    subtitles.py --json DIR subtitles/en.tsv     (DIR/subtitles-en.json)
+    subtitles.py --json DIR --js labels.js subtitles/en.tsv   (DIR/subtitles-en.json)
     subtitles.py --cpp subtitles.inc subtitles/en.tsv
 
-A file's row `label` names the page's control for its subtitles (LABEL).
+A file's row `label` names the page's control for its subtitles (LABEL):
+the page's guide (guide.js) has each language's before it, and so knows
+which languages have subtitles.
 A box is subtitled line by line, its caption too, so that a text of several
 lines (the About box's) needs no table of its own. The page's file names
 each line by its key (KEY), which the page takes of the lines that a box
@@ -82,6 +84,7 @@ def cpp(languages):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--json", help="the folder for the page's subtitles-TAG.json")
+    parser.add_argument("--js", help="the guide's table: each language's label")
     parser.add_argument("--cpp", help="the lines that each language subtitles, for C++")
     parser.add_argument("languages", nargs="+", help="one file a language")
     options = parser.parse_args()
@@ -91,6 +94,11 @@ def main():
             with open(os.path.join(options.json, f"subtitles-{tag}.json"), "w",
                       encoding="utf-8") as f:
                 json.dump(keyed(lines, tag), f, ensure_ascii=False, separators=(",", ":"))
+    if options.js:
+        labels = {tag: label for tag, (label, _) in languages.items()}
+        with open(options.js, "w", encoding="utf-8") as f:
+            f.write("// Made by src/words/subtitles.py from src/words/subtitles/*.tsv.\n"
+                    f"const BOLTOMOZG_SUBTITLES = {json.dumps(labels, ensure_ascii=False)};\n")
     if options.cpp:
         with open(options.cpp, "w", encoding="utf-8") as f:
             f.write(cpp(languages))

@@ -34,15 +34,15 @@ BUTTON_SETS = [list(buttons) for buttons in boxmodel.BUTTON_SETS.values()]
 if (list(boxmodel.RESULTS.values()) != list(range(1, len(RESULTS) + 1))
         or [icon >> 4 for icon in boxmodel.ICONS] != list(range(1, len(ICONS) + 1))):
     sys.exit("words.py: the results and the icons of src/messagebox.h no longer run on from 1")
-# The page's own words: loading, the end of a run, its failures, the About button.
+# The page's own words: loading, the end of a run, its failures, the About
+# button, and below its title what the program is (summary: a line for those
+# who read no Russian, which desktops and software centres show too,
+# described.py).
 PAGE_TEXTS = ["loading", "over", "ended", "again", "start", "about", "failed", "unloaded",
-              "fromdisk"]
+              "fromdisk", "summary"]
 # tag: the language's tag (BCP 47); locale: a glibc locale of it, in which
-# the labels were read; direction: ltr or rtl, as its boxes lay out buttons;
-# summary: what the program is, in a line for those who read no Russian, which
-# the page shows below its title and desktops and software centres show
-# (described.py), none of it on the way to the first box.
-KEYS = ["tag", "locale", "direction", *RESULTS, *ICONS, "keys", "close", *PAGE_TEXTS, "summary"]
+# the labels were read; direction: ltr or rtl, as its boxes lay out buttons.
+KEYS = ["tag", "locale", "direction", *RESULTS, *ICONS, "keys", "close", *PAGE_TEXTS]
 OPTIONAL = ["also"]
 # The command in the text for a page opened from disk, which the page sets as code.
 COMMAND = re.compile(r"^([^{}]*)\{([^{}]+)\}([^{}]*)$")

@@ -105,23 +105,27 @@ def same_box(page):
     return page.evaluate(_SAME)
 
 
-# What the guide (guide.js) has put on the page once it has come: the line
-# below the title (its text, language and direction, and that it follows
-# the title), and the control of the subtitles, if any (its label's text,
-# language, whether it is checked).
+# What the page says of the program, once it says it, and with SUBTITLED
+# once the guide (guide.js) has come too: the line below the title (its
+# text, language and direction, that it follows the title, whether it is
+# shown), whether the page asked for the guide, and the control of the
+# subtitles, if any (its label's text and language, whether it is checked,
+# whether it ends the page).
 _GUIDE = r"""
-new Promise((resolve) => {
+(subtitled) => new Promise((resolve) => {
   const read = () => {
     const line = document.getElementById('summary');
-    if (!line) return false;
     const box = document.getElementById('subtitles');
+    if (!line || !line.textContent || (subtitled && !box)) return false;
     const label = box && box.closest('label');
     resolve({
       line: line.textContent, lang: line.lang, dir: line.dir,
       belowTitle: line.previousElementSibling === document.querySelector('h1'),
       shown: line.getClientRects().length > 0,
+      guide: document.querySelector('script[src="guide.js"]') !== null,
       control: box && { label: label.textContent, lang: label.closest('[lang]').lang,
-                        checked: box.checked },
+                        checked: box.checked,
+                        last: label.parentElement === document.querySelector('main').lastChild },
     });
     return true;
   };
@@ -166,9 +170,10 @@ _SUBTITLE = r"""
 """
 
 
-def guide(page):
-    """What the guide put on the page (see _GUIDE), once it has come."""
-    return page.evaluate(_GUIDE)
+def guide(page, subtitled):
+    """What the page says of the program (see _GUIDE), once it says it, and
+    where SUBTITLED, once the guide has come."""
+    return page.call(_GUIDE, subtitled)
 
 
 def subtitle(page, wait=True):

@@ -187,12 +187,16 @@ class PageTest(unittest.TestCase):
         self.check_box(box, ct.PROGRAM_NAME, entry.text, entry.style, entry.buttons,
                        f"{where} ({name})")
 
+    def guide(self):
+        """What the page says of the program (pagedialog.guide), once the
+        guide has come where the page's language has subtitles."""
+        return pagedialog.guide(self.page, subtitles_for(self.words.tag) is not None)
+
     def settle(self):
-        """Once the page takes nothing more that moves what is on it: the
-        guide come (its line above the page's button and link), and where
-        the page shows subtitles, the open box's (which moves the box's
-        buttons as it comes, after the first box, or while it is up)."""
-        control = pagedialog.guide(self.page)["control"]
+        """Once the open box takes nothing more: where the page shows
+        subtitles, the box's, which moves its buttons as it comes (after the
+        first box, or while it is up)."""
+        control = self.guide()["control"]
         if control and control["checked"] and self.page.evaluate(
                 "document.querySelector('dialog[open]') !== null"):
             pagedialog.subtitle(self.page)
@@ -204,7 +208,7 @@ class PageTest(unittest.TestCase):
         Russian (WAIT: once the guide has come, or the subtitle)."""
         tag = subtitles_for(self.words.tag)
         if tag is None:
-            pagedialog.guide(self.page)
+            self.guide()
             self.assertIsNone(pagedialog.subtitle(self.page, False), where + ": a subtitle")
             return
         seen = pagedialog.subtitle(self.page, wait)

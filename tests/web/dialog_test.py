@@ -276,7 +276,6 @@ class TheEnd(PageTest):
 
     def test_the_way_to_the_about_box(self):
         self.to_the_end("", ["{No}", "{Abort}", "Enter"])
-        self.settle()
         self.page.click("#about")
         self.page.browser.wait_event("Page.domContentEventFired", self.page.session)
         self.assertEqual(pagedialog.next_box(self.page)["caption"], ABOUT_CAPTION)

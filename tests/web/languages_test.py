@@ -85,7 +85,7 @@ class Languages(PageTest):
     def check_language(self):
         tag = self.words.tag
         self.open()
-        self.assertEqual({key: value for key, value in pagedialog.guide(self.page).items()
+        self.assertEqual({key: value for key, value in pagedialog.guide(self.page, False).items()
                           if key in ("line", "lang", "dir", "belowTitle")},
                          {"line": self.words.text("summary"), "lang": tag,
                           "dir": self.words.direction, "belowTitle": True}, tag)
@@ -158,11 +158,11 @@ class Subtitles(PageTest):
             self.answer(self.table[name], button)
         self.check_end(tag)
         subtitled = subtitles_for(tag)
-        self.assertEqual(pagedialog.guide(self.page), {
+        self.assertEqual(self.guide(), {
             "line": self.words.text("summary"), "lang": tag, "dir": self.words.direction,
-            "belowTitle": True, "shown": True,
+            "belowTitle": True, "shown": True, "guide": subtitled is not None,
             "control": subtitled and {"label": SUBTITLES[subtitled][0], "lang": subtitled,
-                                      "checked": True}}, tag)
+                                      "checked": True, "last": True}}, tag)
         self.open("index.html?/help")
         box = pagedialog.next_box(self.page)
         self.check_box(box, ABOUT_CAPTION, box and box["text"], 0x40, ("OK",),
@@ -195,7 +195,7 @@ class SubtitlesKept(PageTest):
         self.check_end("kept")
 
     def control(self):
-        return pagedialog.guide(self.page)["control"]["checked"]
+        return self.guide()["control"]["checked"]
 
     def test_the_choice_across_visits(self):
         self.open()

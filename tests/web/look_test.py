@@ -265,7 +265,7 @@ class Judged(PageTest):
                     self.assertEqual(box is None, place == "the end", place)
                     if box:
                         self.check_subtitle(box["caption"], box["text"], place)
-                    pagedialog.guide(self.page)
+                    self.guide()
                     self.page.run(self.axe)
                     self.assertEqual(self.page.evaluate(self.RUN), [], place)
 

@@ -1,12 +1,11 @@
 'use strict';
-// The page for those who read no Russian, loaded once the first box is up
-// (page.js): below the title, the line that says what the program is, in
-// the page's language; and where that is not the conversation's own,
-// subtitles under each box in English (or in the page's language, where
-// src/words/subtitles has it), with a control that turns them on and off,
-// which the page remembers. The build puts its tables before this file
-// (described.py): BOLTOMOZG_LINES, every language's line, and
-// BOLTOMOZG_SUBTITLES, each subtitled language's label for the control.
+// The subtitles for those who read no Russian, loaded once the first box is
+// up where the page's language is not the conversation's own (page.js):
+// under each box in English (or in the page's language, where
+// src/words/subtitles has it), with a control at the end of the page that
+// turns them on and off, which the page remembers. The build puts its table
+// before this file (subtitles.py): BOLTOMOZG_SUBTITLES, each subtitled
+// language's label for the control.
 (() => {
   const make = (name, className, text) => {
     const made = document.createElement(name);
@@ -15,16 +14,8 @@
     return made;
   };
   const language = boltomozg.language;
-  const line = make('p', '', BOLTOMOZG_LINES[language]);
-  line.id = 'summary';
-  line.lang = language;
-  line.dir = boltomozg.direction;
-  document.querySelector('h1').after(line);
-
-  // The conversation speaks the page's own language (its root's): there the
-  // page stays as it was, with no subtitles and no control.
-  if (language === document.documentElement.lang) return;
   const tag = Object.hasOwn(BOLTOMOZG_SUBTITLES, language) ? language : 'en';
+  if (!Object.hasOwn(BOLTOMOZG_SUBTITLES, tag)) return;
   const spoken = (made) => {
     made.lang = tag;
     made.dir = BOLTOMOZG_WORDS[tag] && BOLTOMOZG_WORDS[tag].direction === 'rtl' ? 'rtl' : 'ltr';
@@ -49,7 +40,8 @@
   box.checked = on;
   label.prepend(box);
   control.append(label);
-  line.after(control);
+  // At the end of the page, where it moves nothing that is there.
+  document.querySelector('main').append(control);
 
   // A line's key in the table: FNV-1a over its UTF-16 code units, five
   // digits of base 36, as subtitles.py writes it (the Russian lines

@@ -6,8 +6,9 @@
 // loaded, the page says so and how to open it.
 //
 // The first box comes first: the program is fetched from the start, and
-// the rest of the page (its heading, the logo, the worker, the guide for
-// those who read no Russian: guide.js) comes once that box is on screen.
+// the rest of the page (its heading and the line that says what the
+// program is, the logo, the worker, the subtitles for those who read no
+// Russian: guide.js) comes once that box is on screen.
 
 // A static host sets no headers: the page allows itself only its own files,
 // its manifest and worker among them, the compiling of its WebAssembly, and
@@ -42,13 +43,13 @@ let held = new Set();
 addEventListener('keydown', (event) => down.add(event.code), true);
 addEventListener('keyup', (event) => down.delete(event.code), true);
 
-// The page below the box, hidden until the guide has come after the first
-// box, so that nothing moves in it then, or the page has something to say;
-// shown anyway when the program or the guide is slow to come.
+// The page below the box, hidden until the first box is on screen or the
+// page has something to say; shown anyway when the program is slow to come.
 const main = document.querySelector('main');
 const status = document.getElementById('status');
 const again = document.getElementById('again');
 const about = document.getElementById('about');
+const summary = document.getElementById('summary');
 function reveal() {
   main.hidden = false;
 }
@@ -64,7 +65,6 @@ function ended(message, code, offer = true) {
   status.replaceChildren(...[].concat(message));
   reveal();
   if (!offer) return;
-  explain();
   again.textContent = pageText(conversed ? 'again' : 'start');
   again.hidden = false;
   held = new Set(down);
@@ -89,9 +89,7 @@ var Module = {
     const shown = boltomozg.showDialog(caption, ...box);
     if (!boxShown) {
       boxShown = true;
-      // After the frame that shows the box; a hidden page makes no frames.
-      if (document.visibilityState === 'hidden') setTimeout(afterFirstBox);
-      else requestAnimationFrame(() => setTimeout(afterFirstBox));
+      afterFrames(1, afterFirstBox);
     }
     return shown;
   },
@@ -158,26 +156,31 @@ function keep() {
   }
 }
 
-// The guide (guide.js), asked for once: the line that says what the
-// program is, and the subtitles. The page below the box shows once it has
-// come, or failed to.
+// The guide (guide.js), where the page's language is not the conversation's
+// own (the root's): the subtitles and their control.
 let guide = null;
 function explain() {
-  if (guide) return;
+  if (boltomozg.language === document.documentElement.lang) return;
   guide = document.createElement('script');
   guide.src = 'guide.js';
-  guide.onload = guide.onerror = () => {
-    clearTimeout(slow);
-    reveal();
-  };
   document.head.append(guide);
 }
 
-// Once the first box is on screen: the worker, and the guide with the page
-// below the box.
+// After the frames that show what the page has just put on it (the box, or
+// the page below it), once they are on screen; a hidden page makes no frames.
+function afterFrames(count, then) {
+  if (document.visibilityState === 'hidden') setTimeout(then);
+  else if (count) requestAnimationFrame(() => afterFrames(count - 1, then));
+  else setTimeout(then);
+}
+
+// Once the first box is on screen: the page below it and the worker, and
+// once that is on screen too, the guide, which asks for nothing before it.
 function afterFirstBox() {
+  clearTimeout(slow);
+  reveal();
   keep();
-  explain();
+  afterFrames(2, explain);
 }
 
 // A new release that waits takes over at the end of a conversation, when
@@ -196,10 +199,11 @@ function restart() {
 }
 
 // The scripts run once the page is read (defer): its elements are there.
-for (const element of [status, again, about]) {
+for (const element of [summary, status, again, about]) {
   element.lang = boltomozg.language;
   element.dir = boltomozg.direction;
 }
+summary.textContent = pageText('summary');
 about.textContent = pageText('about');
 if (typeof fromDisk === 'undefined') {
   // A host's policy stricter than the page's refused the script that the
