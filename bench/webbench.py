@@ -53,7 +53,7 @@ CONVERSATIONS = 9
 PAGE_FILES = ["index.html", "page.js", "boltomozg.js", "boltomozg.wasm"]
 # And what the page brings beside: the worker, what it keeps, the icon.
 APP_FILES = PAGE_FILES + ["manifest.webmanifest", "worker.js", "boltomozg.svg",
-                          "boltomozg-192.png"]
+                          "boltomozg-192.png", "guide.js", "subtitles-en.json"]
 BENCHMARKS = os.path.join(os.path.dirname(HERE), "docs", "BENCHMARKS.md")
 CATEGORIES = ["performance", "accessibility", "best-practices"]
 MINIMAL_FILES = ["minimal.html", "minimal.js", "minimal.wasm"]

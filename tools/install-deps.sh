@@ -28,13 +28,16 @@ packages() {
     # builds each release file twice, varying what it can without a chroot:
     # faketime (time), disorderfs (file order), locales-all (locale); diffoscope
     # shows a difference, unzip lets it look into the zip. fonts-lklug-sinhala: Qt
-    # warns on every Sinhala box where no font has the script.
+    # warns on every Sinhala box where no font has the script. python3-gi with
+    # AppStream's typelib (GLib's comes with it): the desktop entry and the
+    # metadata read in each language as desktops and software centres read them.
     test) echo googletest clang-format clang-tidy eslint flake8 shellcheck python3-pefile python3-xlib \
         wine wine32:i386 xvfb xauth xdotool x11-utils clang libclang-rt-14-dev llvm-14 \
         valgrind strace desktop-file-utils sway wtype grim metacity locales locales-all \
         gettext gettext-base python3-pyte \
         at-spi2-core python3-pyatspi dbus-daemon fonts-lklug-sinhala \
-        lintian appstream man-db reprotest diffoscope-minimal faketime disorderfs unzip ;;
+        lintian appstream man-db reprotest diffoscope-minimal faketime disorderfs unzip \
+        python3-gi gir1.2-appstream-1.0 ;;
     # xfwm4 frames the Linux box on X (dbus-daemon's dbus-run-session gives it
     # the session bus it reads its settings over) and sway on Wayland;
     # locales-all has ru_RU.UTF-8 for the Russian labels; fonts-wine has the

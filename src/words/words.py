@@ -36,9 +36,12 @@ ICONS = list(boxmodel.ICONS.values())
 BUTTON_SETS = boxmodel.BUTTON_SETS
 if [icon >> 4 for icon in boxmodel.ICONS] != list(range(1, len(ICONS) + 1)):
     sys.exit("words.py: the icons of src/messagebox.h no longer run on from 1")
-# The page's own words: loading, the end of a run, its failures, the About button.
+# The page's own words: loading, the end of a run, its failures, the About
+# button, and below its title what the program is (summary: a line for those
+# who read no Russian, which desktops and software centres show too,
+# described.py).
 PAGE_TEXTS = ["loading", "over", "ended", "again", "start", "about", "failed", "unloaded",
-              "fromdisk"]
+              "fromdisk", "summary"]
 # tag: the language's tag (BCP 47); locale: a glibc locale of it, in which
 # the labels were read; direction: ltr or rtl, as its boxes lay out buttons.
 KEYS = ["tag", "locale", "direction", *RESULTS, *ICONS, "keys", "close", *PAGE_TEXTS]

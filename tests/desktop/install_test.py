@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 BUILD = "build/linux"
-ENTRY = "res/boltomozg.desktop"
+ENTRY = "build/linux/boltomozg.desktop"  # as the build writes it
 
 
 class Install(unittest.TestCase):
@@ -28,7 +28,7 @@ class Install(unittest.TestCase):
             self.assertEqual(check.stdout.strip(), "", "no warnings either")
             with open(entry, "rb") as installed, open(ENTRY, "rb") as source:
                 text = installed.read()
-                self.assertEqual(text, source.read(), "the entry is installed as it is written")
+                self.assertEqual(text, source.read(), "installed as the build wrote it")
             # What it names is what was installed beside it.
             fields = dict(line.split("=", 1) for line in text.decode().splitlines() if "=" in line)
             program = fields["Exec"].split()[0]

@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """What desktops, software centres and man read of the program: the desktop
-entry, the AppStream metadata and the manual, each valid and saying in English
-and in Russian what it must.
+entry and the AppStream metadata as the build writes them, and the manual,
+each valid and saying in English and in Russian what it must; the entry and
+the metadata, read as desktops (GLib) and software centres (AppStream) read
+them, say what the program is in the language of each table of words
+(src/words), in that table's own locale.
 
-    metadata_test.py SOURCE_DIR
+    metadata_test.py SOURCE_DIR BUILD_DIR
 """
 import os
 import re
@@ -11,14 +14,24 @@ import subprocess
 import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
+from xml.sax.saxutils import escape
+
+import gi
+
+import wordtables
+
+gi.require_version("AppStream", "1.0")
+from gi.repository import AppStream, Gio, GLib  # noqa: E402 (after the versions it needs)
 
 SOURCE = sys.argv.pop(1) if len(sys.argv) > 1 else "."
+BUILD = sys.argv.pop(1) if len(sys.argv) > 1 else "build/linux"
 RES = os.path.join(SOURCE, "res")
-ENTRY = os.path.join(RES, "boltomozg.desktop")
+ENTRY = os.path.join(BUILD, "boltomozg.desktop")
 METAINFO_ID = "io.github.boltomozg.boltomozg"
-METAINFO = os.path.join(RES, f"{METAINFO_ID}.metainfo.xml")
+METAINFO = os.path.join(BUILD, f"{METAINFO_ID}.metainfo.xml")
 LANG = "{http://www.w3.org/XML/1998/namespace}lang"
 CYRILLIC = re.compile("[а-яё]", re.I)
+TABLES = [table for table, _ in wordtables.tables(os.path.join(SOURCE, "src", "words")).values()]
 
 
 def run(*command, **kwargs):
@@ -50,6 +63,17 @@ class DesktopEntry(unittest.TestCase):
     def test_filed_with_the_small_amusements(self):
         self.assertEqual(self.fields["Categories"].rstrip(";").split(";"), ["Game", "Amusement"])
 
+    def test_each_table_says_what_it_is_in_its_locale(self):
+        entry = GLib.KeyFile()
+        entry.load_from_file(ENTRY, GLib.KeyFileFlags.KEEP_TRANSLATIONS)
+        self.assertTrue(TABLES)
+        for table in TABLES:
+            with self.subTest(language=table["tag"]):
+                self.assertEqual(entry.get_locale_string("Desktop Entry", "Comment",
+                                                         table["locale"]), table["summary"])
+        english = next(table for table in TABLES if table["tag"] == "en")
+        self.assertEqual(self.fields["Comment"], english["summary"], "no language asked")
+
 
 class Metainfo(unittest.TestCase):
     def setUp(self):
@@ -65,7 +89,10 @@ class Metainfo(unittest.TestCase):
         self.assertEqual(self.root.findtext("id"), METAINFO_ID)
         for tag in ("name", "summary", "description/p"):
             texts = {element.get(LANG): element.text for element in self.root.findall(tag)}
-            self.assertEqual(set(texts), {None, "ru"}, tag)
+            if tag == "name":
+                self.assertEqual(set(texts), {None, "ru"}, tag)
+            else:
+                self.assertEqual(len(texts), len(TABLES), f"{tag}: one for each table")
             self.assertNotRegex(texts[None], CYRILLIC, f"{tag}: English")
             self.assertRegex(texts["ru"], CYRILLIC, f"{tag}: Russian")
         self.assertEqual(self.root.findtext("name[@{http://www.w3.org/XML/1998/namespace}lang]"),
@@ -74,6 +101,35 @@ class Metainfo(unittest.TestCase):
         with open(METAINFO, encoding="utf-8") as f:
             self.assertNotRegex(f.read(), r"\b(https?|ftp)://")
         self.assertEqual(self.root.find("content_rating").get("type"), "oars-1.1")
+
+    def test_each_table_says_what_it_is_in_its_locale(self):
+        # A software centre in a locale asks for one of its names, most exact
+        # first, without the charset (GLib's variants of it), and AppStream
+        # falls back to the untranslated text where it has none of that name.
+        read = AppStream.Metadata()
+        read.set_locale("ALL")
+        read.parse_file(Gio.File.new_for_path(METAINFO), AppStream.FormatKind.XML)
+        component = read.get_component()
+        component.set_active_locale("C")
+        untranslated = component.get_summary(), component.get_description()
+        # The languages that the template describes itself (None: English).
+        template = ElementTree.parse(os.path.join(RES, f"{METAINFO_ID}.metainfo.xml.in"))
+        described = {p.get(LANG) or "en" for p in template.getroot().findall("description/p")}
+        for table in TABLES:
+            with self.subTest(language=table["tag"]):
+                shown = untranslated
+                for name in GLib.get_locale_variants(table["locale"]):
+                    if "." in name:
+                        continue
+                    component.set_active_locale(name)
+                    shown = component.get_summary(), component.get_description()
+                    if shown != untranslated:
+                        break
+                summary, description = shown
+                self.assertEqual(summary, table["summary"])
+                # Where the template has no paragraph of its language, its summary.
+                if described.isdisjoint(GLib.get_locale_variants(table["locale"])):
+                    self.assertEqual(description.strip(), f"<p>{escape(table['summary'])}</p>")
 
     def test_it_launches_the_entry_that_is_installed(self):
         launchable = self.root.find("launchable[@type='desktop-id']")

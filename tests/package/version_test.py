@@ -40,7 +40,7 @@ class Version(unittest.TestCase):
         with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
             project = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", f.read(), re.M)[1]
         metainfo = ElementTree.parse(os.path.join(
-            SOURCE, "res/io.github.boltomozg.boltomozg.metainfo.xml")).getroot()
+            SOURCE, "res/io.github.boltomozg.boltomozg.metainfo.xml.in")).getroot()
         newest = metainfo.find("releases/release")
         manual, russian = (re.search(r'^\.TH BOLTOMOZG 6 (\S+) "Boltomozg (\S+)"', read(page), re.M)
                            for page in ("res/boltomozg.6", "res/ru/boltomozg.6"))

@@ -192,10 +192,17 @@ class Browser:
 
 class Chromium(Browser):
     """A headless Chromium of its own: a fresh profile, no network of its own
-    doing, and the browser's preferred language `language`."""
+    doing, and the browser's preferred language `language`; `preferences`,
+    the profile's own settings as its Preferences file holds them, where
+    given (a user's choices: {"profile": {"default_content_setting_values":
+    {"cookies": 2}}} blocks every site's data)."""
 
-    def __init__(self, language="en-US", width=800, height=600):
+    def __init__(self, language="en-US", width=800, height=600, preferences=None):
         self.profile = tempfile.mkdtemp(prefix="boltomozg-chromium-")
+        if preferences:
+            os.mkdir(os.path.join(self.profile, "Default"))
+            with open(os.path.join(self.profile, "Default", "Preferences"), "w") as f:
+                json.dump(preferences, f)
         args = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--disable-dev-shm-usage", "--no-default-browser-check",

@@ -2,7 +2,9 @@
 now, read back from the page (its caption and text through the elements
 that aria-labelledby and aria-describedby name, its icon, its buttons in
 order with their mnemonics and where they stand, the close control, and
-the language that each of these speaks), and the end of the run."""
+the language that each of these speaks), and the end of the run; and what
+the page's guide adds for those who read no Russian: the line that says
+what the program is, the control of the subtitles, each box's subtitle."""
 
 # Resolves with the first open dialog that is not the one read last, or with
 # the end of the run (the exit code on the root element). Event-driven: a
@@ -101,3 +103,80 @@ def exit_code(page):
 def same_box(page):
     """Whether the dialog read last is still the one up, two frames on."""
     return page.evaluate(_SAME)
+
+
+# What the page says of the program, once it says it, and with SUBTITLED
+# once the guide (guide.js) has come too: the line below the title (its
+# text, language and direction, that it follows the title, whether it is
+# shown), whether the page asked for the guide, and the control of the
+# subtitles, if any (its label's text and language, whether it is checked,
+# whether it ends the page).
+_GUIDE = r"""
+(subtitled) => new Promise((resolve) => {
+  const read = () => {
+    const line = document.getElementById('summary');
+    const box = document.getElementById('subtitles');
+    if (!line || !line.textContent || (subtitled && !box)) return false;
+    const label = box && box.closest('label');
+    resolve({
+      line: line.textContent, lang: line.lang, dir: line.dir,
+      belowTitle: line.previousElementSibling === document.querySelector('h1'),
+      shown: line.getClientRects().length > 0,
+      guide: document.querySelector('script[src="guide.js"]') !== null,
+      control: box && { label: label.textContent, lang: label.closest('[lang]').lang,
+                        checked: box.checked,
+                        last: label.parentElement === document.querySelector('main').lastChild },
+    });
+    return true;
+  };
+  if (!read()) {
+    const watch = new MutationObserver(() => read() && watch.disconnect());
+    watch.observe(document.documentElement, { subtree: true, childList: true });
+  }
+})
+"""
+
+# The open dialog's subtitle (once it is there where WAIT, at once
+# otherwise, null for none): its caption and text, its language and
+# direction, the order of the box's caption, text, subtitle and buttons,
+# and whether what names or describes the box holds any of it.
+_SUBTITLE = r"""
+(wait) => new Promise((resolve) => {
+  const read = () => {
+    const dialog = document.querySelector('dialog[open]');
+    const subtitle = dialog && dialog.querySelector('.subtitle');
+    if (!subtitle) return false;
+    const named = ['aria-labelledby', 'aria-describedby']
+      .map((attribute) => document.getElementById(dialog.getAttribute(attribute)));
+    resolve({
+      caption: subtitle.querySelector('.subtitle-caption').textContent,
+      text: subtitle.querySelector('.subtitle-text').textContent,
+      lang: subtitle.lang, dir: subtitle.dir,
+      order: [...dialog.querySelectorAll('.caption, .text, .subtitle, .buttons')]
+        .map((part) => part.classList[0]),
+      inNames: named.some((part) => part && (subtitle.contains(part) || part.contains(subtitle))),
+      shown: subtitle.getClientRects().length > 0,
+    });
+    return true;
+  };
+  if (read()) return;
+  if (!wait) {
+    resolve(null);
+    return;
+  }
+  const watch = new MutationObserver(() => read() && watch.disconnect());
+  watch.observe(document.body, { subtree: true, childList: true });
+})
+"""
+
+
+def guide(page, subtitled):
+    """What the page says of the program (see _GUIDE), once it says it, and
+    where SUBTITLED, once the guide has come."""
+    return page.call(_GUIDE, subtitled)
+
+
+def subtitle(page, wait=True):
+    """The open dialog's subtitle (see _SUBTITLE); with WAIT, once it has
+    come, else as it is now (None for none)."""
+    return page.call(_SUBTITLE, wait)

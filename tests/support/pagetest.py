@@ -3,11 +3,13 @@
 a browser in the language of a test's class, each box read back from the
 page as a screen reader finds it (pagedialog.py) and compared with the table
 of boxes, tests/conversation.tsv, and with the tables of words that words.py
-reads (src/words), in the language that the browser prefers; the keys that
+reads (src/words), in the language that the browser prefers, and with the
+subtitles that subtitles.py reads (src/words/subtitles); the keys that
 a user types, what the page says where it holds no program, and the command
 line that names the build's files (main)."""
 
 import argparse
+import glob
 import os
 import re
 import subprocess
@@ -18,6 +20,7 @@ import browser
 import conversation_table as ct
 import engines
 import pagedialog
+import subtitles
 import wordtables
 import words
 
@@ -62,13 +65,16 @@ def load_words(path):
 
 
 WORDS = {}  # every table by its tag, loaded in main()
+# Each language of the subtitles by its tag: its control's label, and the
+# subtitle of each line that a box shows; loaded in main().
+SUBTITLES = {}
 # What Esc and the close control give on each button set; None: nothing.
 ESCAPE = {buttons: ct.ESCAPES[style] for style, buttons in ct.BUTTON_SETS.items()}
 
 ABOUT_CAPTION = "О программе"
 # The installed page's files, the worker among them, and those it keeps.
-PAGE_FILES = ["boltomozg-192.png", "boltomozg.js", "boltomozg.svg", "boltomozg.wasm",
-              "index.html", "manifest.webmanifest", "page.js", "worker.js"]
+PAGE_FILES = ["boltomozg-192.png", "boltomozg.js", "boltomozg.svg", "boltomozg.wasm", "guide.js",
+              "index.html", "manifest.webmanifest", "page.js", "subtitles-en.json", "worker.js"]
 WORKER_FILES = [name for name in PAGE_FILES if name != "worker.js"]
 
 
@@ -82,6 +88,21 @@ def typed(key):
     """What a user does for a key of the key table (tests/keys.tsv): Esc is
     Escape, a capital letter comes with Shift."""
     return "Escape" if key == "Esc" else key if key == key.lower() else "Shift+" + key
+
+
+def subtitles_for(tag):
+    """The language of the subtitles that a page in the language TAG shows:
+    its own where it has them, English otherwise; None for Russian, the
+    conversation's own, which has none."""
+    return None if tag == "ru" else tag if tag in SUBTITLES else "en"
+
+
+def subtitled(tag, caption, text):
+    """A box's subtitle in the language TAG: its caption, and its text line
+    by line (an empty line stays empty)."""
+    lines = SUBTITLES[tag][1]
+    return {"caption": lines[caption],
+            "text": "\n".join(lines[line] if line else "" for line in text.split("\n"))}
 
 
 def right_to_left_tags():
@@ -167,6 +188,37 @@ class PageTest(unittest.TestCase):
         entry = self.table[name]
         self.check_box(box, ct.PROGRAM_NAME, entry.text, entry.style, entry.buttons,
                        f"{where} ({name})")
+
+    def guide(self):
+        """What the page says of the program (pagedialog.guide), once the
+        guide has come where the page's language has subtitles."""
+        return pagedialog.guide(self.page, subtitles_for(self.words.tag) is not None)
+
+    def settle(self):
+        """Once the open box takes nothing more: where the page shows
+        subtitles, the box's, which moves its buttons as it comes (after the
+        first box, or while it is up)."""
+        control = self.guide()["control"]
+        if control and control["checked"] and self.page.evaluate(
+                "document.querySelector('dialog[open]') !== null"):
+            pagedialog.subtitle(self.page)
+
+    def check_subtitle(self, caption, text, where, wait=True):
+        """The open box's subtitle for a page in the language of the class's
+        words: in its subtitles' language, after the box's text and before
+        its buttons, outside what names and describes the box; none in
+        Russian (WAIT: once the guide has come, or the subtitle)."""
+        tag = subtitles_for(self.words.tag)
+        if tag is None:
+            self.guide()
+            self.assertIsNone(pagedialog.subtitle(self.page, False), where + ": a subtitle")
+            return
+        seen = pagedialog.subtitle(self.page, wait)
+        expected = dict(subtitled(tag, caption, text), lang=tag,
+                        dir=WORDS[tag].direction if tag in WORDS else "ltr",
+                        order=["caption", "text", "subtitle", "buttons"], inNames=False,
+                        shown=True)
+        self.assertEqual(seen, expected, where + ": subtitle")
 
     def answer(self, entry, button):
         """The first button by Enter, the others by their letter key. A letter
@@ -254,4 +306,6 @@ def main(doc):
                         help="the browser engine (the protocol tests need chromium)")
     rest = parser.parse_known_args(namespace=OPTIONS)[1]
     WORDS.update(load_words(OPTIONS.words))
+    SUBTITLES.update(subtitles.load(glob.glob(os.path.join(os.path.dirname(OPTIONS.words),
+                                                           "subtitles", "*.tsv"))))
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -116,10 +116,12 @@ class Keys(PageTest):
             self.page.key(action[5:], repeats=3)
             return
         if action == "close":
+            self.settle()
             self.page.click("dialog[open] button[aria-label]")
             return
         if ":" in action:
             how, button = action.split(":")
+            self.settle()
             do = self.page.click if how == "click" else self.page.tap
             do("dialog[open] button", self.words.label(button))
             return

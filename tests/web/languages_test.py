@@ -2,7 +2,9 @@
 """The page in every table of words (src/words), in a browser that prefers
 its language: the words, the key table's keys in every language, the
 tables written from right to left, the language chosen for each list of
-tests/languages.tsv, and a table that lacks words.
+tests/languages.tsv, and a table that lacks words; for those who read no
+Russian, the line that says what the program is and the subtitles under
+the boxes (src/words/subtitles), and the choice of them kept.
 
     languages_test.py --site build/web --table tests/conversation.tsv --keys tests/keys.tsv
                       --words src/words/words.py [--engine firefox|webkit] [TestCase...]
@@ -23,9 +25,9 @@ import engines
 import key_table
 import pagedialog
 import wordtables
-from pagetest import (ABOUT_CAPTION, OPTIONS, TEST_PAGES, THE_END, WORDS, PageTest,
-                      from_disk_said, install_page, main, right_to_left_tags, said_on, typed,
-                      unloaded_said)
+from pagetest import (ABOUT_CAPTION, OPTIONS, SUBTITLES, TEST_PAGES, THE_END, WORDS, PageTest,
+                      from_disk_said, install_page, main, right_to_left_tags, said_on,
+                      subtitles_for, typed, unloaded_said)
 
 
 # The language and the direction of what the page says, its button and its
@@ -38,9 +40,10 @@ class Languages(PageTest):
     """Every table's words on the page, each in a browser of its own that
     prefers its language: the four button sets' labels and letter keys
     (answered by those letters), the icon words, the close control's name,
-    the buttons in the language's direction; and the page's own texts at
-    the end of a conversation, after the About box, where the program
-    cannot be loaded, and opened from disk."""
+    the buttons in the language's direction; the line below the title that
+    says what the program is; and the page's own texts at the end of a
+    conversation, after the About box, where the program cannot be loaded,
+    and opened from disk."""
 
     # The tags of the tables to show; None: every table.
     tags = None
@@ -82,6 +85,10 @@ class Languages(PageTest):
     def check_language(self):
         tag = self.words.tag
         self.open()
+        self.assertEqual({key: value for key, value in pagedialog.guide(self.page, False).items()
+                          if key in ("line", "lang", "dir", "belowTitle")},
+                         {"line": self.words.text("summary"), "lang": tag,
+                          "dir": self.words.direction, "belowTitle": True}, tag)
         for name, button in self.WAY:
             self.check_entry(pagedialog.next_box(self.page), name, tag)
             self.assertIn(button, self.table[name].buttons)
@@ -107,6 +114,123 @@ class Languages(PageTest):
                          unloaded_said(self.words), tag)
         self.assertEqual(said_on(self.page, "file://" + os.path.join(self.folder, "index.html"),
                                  self.words), from_disk_said(self.words), tag)
+
+
+class Subtitles(PageTest):
+    """For those who read no Russian, in a browser that prefers German,
+    Japanese or Hebrew: the line that says what the program is, below the
+    title in that language; under every box of a whole conversation (the
+    longest) and under the About box, its subtitle in English, after the
+    box's text and before its buttons, while the box's words, name and
+    description stay the program's Russian; the control of the subtitles,
+    on. In a Russian browser: the line in Russian, and neither subtitles nor
+    the control, the boxes as they were."""
+
+    TAGS = ["de", "ja", "he", "ru"]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.table = ct.load(OPTIONS.table)
+        cls.server = cls.serve()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def test_a_whole_conversation_in_each_language(self):
+        for tag in self.TAGS:
+            with self.subTest(language=tag):
+                self.words = WORDS[tag]
+                self.browser = engines.launch(
+                    OPTIONS.engine, language=self.words.browser_language(OPTIONS.engine))
+                try:
+                    self.page = self.browser.new_page()
+                    self.check_language()
+                finally:
+                    self.browser.close()
+
+    def check_language(self):
+        tag = self.words.tag
+        self.open()
+        for name, button in ct.longest(self.table):
+            self.check_entry(pagedialog.next_box(self.page), name, tag)
+            self.check_subtitle(ct.PROGRAM_NAME, self.table[name].text, f"{tag}: {name}")
+            self.answer(self.table[name], button)
+        self.check_end(tag)
+        subtitled = subtitles_for(tag)
+        self.assertEqual(self.guide(), {
+            "line": self.words.text("summary"), "lang": tag, "dir": self.words.direction,
+            "belowTitle": True, "shown": True, "guide": subtitled is not None,
+            "control": subtitled and {"label": SUBTITLES[subtitled][0], "lang": subtitled,
+                                      "checked": True, "last": True}}, tag)
+        self.open("index.html?/help")
+        box = pagedialog.next_box(self.page)
+        self.check_box(box, ABOUT_CAPTION, box and box["text"], 0x40, ("OK",),
+                       f"{tag}: the About box")
+        self.check_subtitle(ABOUT_CAPTION, box["text"], f"{tag}: the About box")
+        self.page.key("Enter")
+        self.check_end(f"{tag}: the About box")
+
+
+class SubtitlesKept(PageTest):
+    """The choice of the subtitles across visits, in a German browser:
+    turned off at the end of a conversation, the next visit's boxes have
+    none and the control is off; turned on again, the next visit's have
+    them. A browser that refuses the page any storage (Chromium blocking
+    every site's data) shows them at each visit all the same, and the
+    control works there while the page is open, with no fault."""
+
+    language = "de"
+    SHORTEST = ["No", "Abort", "OK"]
+
+    def converse(self, subtitled):
+        """The shortest conversation, with or without subtitles."""
+        for name, button in zip(ct.walk(self.table, self.SHORTEST), self.SHORTEST):
+            self.check_entry(pagedialog.next_box(self.page), name, "kept")
+            if subtitled:
+                self.check_subtitle(ct.PROGRAM_NAME, self.table[name].text, name)
+            else:
+                self.assertIsNone(pagedialog.subtitle(self.page, False), name)
+            self.answer(self.table[name], button)
+        self.check_end("kept")
+
+    def control(self):
+        return self.guide()["control"]["checked"]
+
+    def test_the_choice_across_visits(self):
+        self.open()
+        self.assertTrue(self.control(), "on at first")
+        self.converse(True)
+        for on in (False, True):
+            with self.subTest(on=on):
+                self.page.click("#subtitles")
+                self.assertEqual(self.control(), on)
+                self.open()
+                self.assertEqual(self.control(), on, "at the next visit")
+                self.converse(on)
+
+    def test_a_browser_that_keeps_nothing(self):
+        if OPTIONS.engine != "chromium":
+            self.skipTest("Chromium's profile blocks the storage")
+        blocked = {"profile": {"default_content_setting_values": {"cookies": 2}}}
+        kept = self.page
+        with browser.Chromium(language=self.words.tag, preferences=blocked) as chromium:
+            self.page = chromium.new_page()
+            try:
+                for visit in ("first", "again"):
+                    self.open()
+                    self.assertEqual(self.page.evaluate("""(() => {
+                        try { return localStorage.length; } catch (e) { return e.name; }
+                    })()"""), "SecurityError", "the storage refused")
+                    self.assertTrue(self.control(), visit)
+                    self.converse(True)
+                    self.page.click("#subtitles")
+                    self.assertFalse(self.control(), visit)
+                    faults = [e for e in chromium.events
+                              if e["method"] == "Runtime.exceptionThrown"]
+                    self.assertEqual(faults, [], visit)
+            finally:
+                self.page = kept
 
 
 class KeysInEveryLanguage(Languages):

@@ -2,7 +2,8 @@
 """The page itself in the browser: its own files only, every size from
 200x200 and 400 % zoom with 44-pixel targets, the dark scheme, forced
 colours, and axe-core's verdict, in Russian and in a language written
-from right to left.
+from right to left, with the page's line and subtitles for those who read
+no Russian.
 
     look_test.py --site build/web --table tests/conversation.tsv --keys tests/keys.tsv
                  --words src/words/words.py [--engine firefox|webkit] [TestCase...]
@@ -31,6 +32,8 @@ class Page(PageTest):
                 (e) => violations.push(e.violatedDirective + ' ' + e.blockedURI));"""})
         self.open()
         self.check_entry(pagedialog.next_box(self.page), "B01", "first box")
+        # (The guide and the subtitles come after the first box.)
+        self.check_subtitle(ct.PROGRAM_NAME, self.table["B01"].text, "first box")
         self.assertEqual(self.page.evaluate("document.title"), ct.PROGRAM_NAME)
         icons = self.page.evaluate("""Promise.all([...document.querySelectorAll('link[rel=icon]')]
             .map((link) => fetch(link.href).then((r) => [r.status, r.headers.get('Content-Type'),
@@ -73,7 +76,8 @@ class Page(PageTest):
     # of small landscape phones; phones, a tablet, a desktop.
     SIZES = [(200, 200, 1), (320, 180, 4), (341, 192, 2), (480, 270, 2), (320, 568, 2),
              (390, 844, 3), (768, 1024, 2), (1920, 1080, 1)]
-    # The longest text of the conversation, and the widest button set.
+    # The longest text of the conversation, and the widest button set; each
+    # with its subtitle, which the page in English has.
     WAYS = {"B16": [("B01", "Yes"), ("B05", "OK"), ("B06", "Cancel"), ("B07", "Yes")],
             "B02": [("B01", "No")]}
     LAYOUT = """(() => {
@@ -81,6 +85,7 @@ class Page(PageTest):
         const d = dialog.getBoundingClientRect();
         const rect = (e) => e.getBoundingClientRect();
         const parts = [dialog.querySelector('.caption'), dialog.querySelector('.text'),
+                       ...dialog.querySelectorAll('.subtitle p'),
                        ...dialog.querySelectorAll('button')];
         const logo = document.querySelector('h1 img');
         return {
@@ -131,6 +136,7 @@ class Page(PageTest):
             self.check_entry(pagedialog.next_box(self.page), step, "on the way")
             self.answer(self.table[step], button)
         self.check_entry(pagedialog.next_box(self.page), name, where)
+        self.check_subtitle(ct.PROGRAM_NAME, self.table[name].text, where)
         self.assertTrue(self.page.evaluate(self.LOGO), where + ": no logo")
         layout = self.page.evaluate(self.LAYOUT)
         targets = layout.pop("targets")
@@ -226,7 +232,8 @@ class Page(PageTest):
 class Judged(PageTest):
     """axe-core's verdict on the page, Russian as its users see it, in the
     light and the dark scheme: each button set's box, the About box, and the
-    end of a run. No violation of any of its rules."""
+    end of a run, once the page's guide has come (with the subtitles where
+    the language is not Russian). No violation of any of its rules."""
 
     language = "ru"
     # What is judged, and the keys that lead there from the page's address.
@@ -256,6 +263,9 @@ class Judged(PageTest):
                         self.page.key(self.letters(key))
                     box = pagedialog.next_box(self.page)
                     self.assertEqual(box is None, place == "the end", place)
+                    if box:
+                        self.check_subtitle(box["caption"], box["text"], place)
+                    self.guide()
                     self.page.run(self.axe)
                     self.assertEqual(self.page.evaluate(self.RUN), [], place)
 

@@ -11,9 +11,10 @@ the program's download inside the page itself.
         page/index.html
 
 A script loses its lines that hold nothing but a // comment; a comment
-after code stays, as does every line of a template literal (the sources
-write none that starts with //). A stylesheet loses its /* */ comments.
-A page loses its <!-- --> comments. Empty lines go too.
+after code stays. A stylesheet loses its /* */ comments. A page loses its
+<!-- --> comments. Empty lines go too, and every line's indentation, which
+means nothing in any of them: a script with a template literal over several
+lines, whose lines would lose it, is refused.
 
 Each --inline file goes into the page in place of the page's one link to
 it (<link rel="stylesheet" href="NAME">, <script src="NAME"></script>),
@@ -36,12 +37,13 @@ COMMENTS = {".css": re.compile(r"/\*.*?\*/", re.S), ".html": re.compile(r"<!--.*
 def shipped(path, text):
     comment = COMMENTS.get(os.path.splitext(path)[1])
     if comment:
-        text = comment.sub("", text)
-        kept = (line for line in text.splitlines(True) if line.strip())
+        lines = comment.sub("", text).splitlines(True)
     else:
-        kept = (line for line in text.splitlines(True)
-                if line.strip() and not line.lstrip().startswith("//"))
-    return "".join(kept)
+        lines = [line for line in text.splitlines(True) if not line.lstrip().startswith("//")]
+        spanning = [line.strip() for line in lines if line.count("`") % 2]
+        if spanning:
+            sys.exit(f"{path}: a template literal over several lines: {spanning[0]}")
+    return "".join(line.lstrip(" \t") for line in lines if line.strip())
 
 
 def read(path):

@@ -6,8 +6,9 @@
 // loaded, the page says so and how to open it.
 //
 // The first box comes first: the program is fetched from the start, and
-// the rest of the page (its heading, the logo, the worker) comes once that
-// box is on screen.
+// the rest of the page (its heading and the line that says what the
+// program is, the logo, the worker, the subtitles for those who read no
+// Russian: guide.js) comes once that box is on screen.
 
 // A static host sets no headers: the page allows itself only its own files,
 // its manifest and worker among them, the compiling of its WebAssembly, and
@@ -48,6 +49,7 @@ const main = document.querySelector('main');
 const status = document.getElementById('status');
 const again = document.getElementById('again');
 const about = document.getElementById('about');
+const summary = document.getElementById('summary');
 function reveal() {
   main.hidden = false;
 }
@@ -87,9 +89,7 @@ var Module = {
     const shown = boltomozg.showDialog(caption, ...box);
     if (!boxShown) {
       boxShown = true;
-      // After the frame that shows the box; a hidden page makes no frames.
-      if (document.visibilityState === 'hidden') setTimeout(afterFirstBox);
-      else requestAnimationFrame(() => setTimeout(afterFirstBox));
+      afterFrames(1, afterFirstBox);
     }
     return shown;
   },
@@ -118,9 +118,12 @@ var Module = {
   },
 };
 
-// A script of the page that does not arrive is the program not loaded.
+// A script of the page that does not arrive is the program not loaded; the
+// guide, which the program needs not, is only not there.
 addEventListener('error', (event) => {
-  if (event.target instanceof HTMLScriptElement) ended(pageText('unloaded'));
+  if (event.target instanceof HTMLScriptElement && event.target !== guide) {
+    ended(pageText('unloaded'));
+  }
 }, true);
 
 // The end of the program leaves its stack by a thrown ExitStatus; after a
@@ -153,11 +156,31 @@ function keep() {
   }
 }
 
-// Once the first box is on screen: the page below it, and the worker.
+// The guide (guide.js), where the page's language is not the conversation's
+// own (the root's): the subtitles and their control.
+let guide = null;
+function explain() {
+  if (boltomozg.language === document.documentElement.lang) return;
+  guide = document.createElement('script');
+  guide.src = 'guide.js';
+  document.head.append(guide);
+}
+
+// After the frames that show what the page has just put on it (the box, or
+// the page below it), once they are on screen; a hidden page makes no frames.
+function afterFrames(count, then) {
+  if (document.visibilityState === 'hidden') setTimeout(then);
+  else if (count) requestAnimationFrame(() => afterFrames(count - 1, then));
+  else setTimeout(then);
+}
+
+// Once the first box is on screen: the page below it and the worker, and
+// once that is on screen too, the guide, which asks for nothing before it.
 function afterFirstBox() {
   clearTimeout(slow);
   reveal();
   keep();
+  afterFrames(2, explain);
 }
 
 // A new release that waits takes over at the end of a conversation, when
@@ -176,10 +199,11 @@ function restart() {
 }
 
 // The scripts run once the page is read (defer): its elements are there.
-for (const element of [status, again, about]) {
+for (const element of [summary, status, again, about]) {
   element.lang = boltomozg.language;
   element.dir = boltomozg.direction;
 }
+summary.textContent = pageText('summary');
 about.textContent = pageText('about');
 if (typeof fromDisk === 'undefined') {
   // A host's policy stricter than the page's refused the script that the
