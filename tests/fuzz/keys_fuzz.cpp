@@ -32,10 +32,12 @@ struct CHARSET {
     std::unique_ptr<void, decltype(&iconv_close)> FROM{nullptr, &iconv_close};
     // A byte from 0x80 up that is an ASCII character (ARMSCII-8's 0xA5 is "(").
     bool HIGHASCII = false;
-    // The characters of two bytes, one of them ASCII, that the charset writes
-    // otherwise (BIG5-HKSCS's ╭ is A2 7E and F9 FE): what such a key's
-    // character is written as need not be what was typed.
+    // The characters of one or two bytes that the charset also writes
+    // otherwise (BIG5's 十 is A2 CC and A4 51, its ╭ F9 FA and A2 7E): what
+    // such a key's character is written as need not be what was typed. Found
+    // the first time the charset is used.
     std::set<char32_t> TWOWAYS;
+    bool SCANNED = false;
 };
 
 std::u32string WHOLETEXT(const CHARSET &SET, std::string_view BYTES);
@@ -43,8 +45,8 @@ std::string UTF8OF(char32_t CHARACTER);
 
 // Every charset of glibc's list of the locales that it builds, each once,
 // opened once for all inputs.
-const std::vector<CHARSET> &CHARSETS() {
-    static const std::vector<CHARSET> charsets = [] {
+std::vector<CHARSET> &CHARSETS() {
+    static std::vector<CHARSET> charsets = [] {
         std::set<std::string> names;
         std::ifstream list("/usr/share/i18n/SUPPORTED");
         for (std::string line; std::getline(list, line);) {
@@ -58,19 +60,16 @@ const std::vector<CHARSET> &CHARSETS() {
         for (const std::string &name : names) {
             const iconv_t from = iconv_open("UTF-8", name.c_str());
             CHECK(from != reinterpret_cast<iconv_t>(-1)); // NOLINT(performance-no-int-to-ptr)
-            opened.push_back(
-                {name, std::make_unique<TERMINALCHARSET>(name), {from, &iconv_close}, false, {}});
+            opened.push_back({name,
+                              std::make_unique<TERMINALCHARSET>(name),
+                              {from, &iconv_close},
+                              false,
+                              {},
+                              false});
             CHARSET &set = opened.back();
             for (int byte = 0x80; byte <= 0xFF; ++byte) {
                 const std::u32string text = WHOLETEXT(set, std::string(1, static_cast<char>(byte)));
                 set.HIGHASCII = set.HIGHASCII || (text.size() == 1 && text[0] < 0x80);
-                for (int second = 0x20; second < 0x7F; ++second) {
-                    const std::string pair{static_cast<char>(byte), static_cast<char>(second)};
-                    const std::u32string character = WHOLETEXT(set, pair);
-                    if (character.size() == 1 && character[0] >= 0x80 &&
-                        set.TERMINAL->ENCODED(UTF8OF(character[0])) != pair)
-                        set.TWOWAYS.insert(character[0]);
-                }
             }
         }
         return opened;
@@ -95,6 +94,25 @@ std::u32string WHOLETEXT(const CHARSET &SET, std::string_view BYTES) {
     for (std::size_t at = 0; at < utf8.size();)
         text += NEXTCHARACTER(utf8, at);
     return text;
+}
+
+// The charset's characters of one or two bytes, the first from 0x80 up,
+// that it writes as other bytes than those (second: none, or that byte).
+void SCANTWOWAYS(CHARSET &SET) {
+    if (SET.SCANNED)
+        return;
+    SET.SCANNED = true;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int second = -1; second <= 0xFF; ++second) {
+            std::string bytes(1, static_cast<char>(lead));
+            if (second >= 0)
+                bytes += static_cast<char>(second);
+            const std::u32string character = WHOLETEXT(SET, bytes);
+            if (character.size() == 1 && character[0] >= 0x80 &&
+                SET.TERMINAL->ENCODED(UTF8OF(character[0])) != bytes)
+                SET.TWOWAYS.insert(character[0]);
+        }
+    }
 }
 
 std::string UTF8OF(char32_t CHARACTER) {
@@ -141,7 +159,8 @@ std::vector<KEY> KEYSOF(const CHARSET &SET, const std::vector<int> &SCRIPT, int 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size < 2)
         return 0;
-    const CHARSET &set = CHARSETS()[data[0] % CHARSETS().size()];
+    CHARSET &set = CHARSETS()[data[0] % CHARSETS().size()];
+    SCANTWOWAYS(set);
     const int pause = data[1];
     const std::vector<int> script(data + 2, data + size);
 
