@@ -133,6 +133,8 @@ KEYS = {
     "big5-ascii-second-bytes": typed("BIG5", "功", "漢", b"\xa5a"),
     # ╭ as A2 7E, which the charset writes as F9 FE.
     "big5-hkscs-two-ways": typed("BIG5-HKSCS", b"\xa2~", b"\xf9\xfe", "漢"),
+    # 十 as A2 CC, written A4 51; ╭ as F9 FA, written A2 7E.
+    "big5-two-ways": typed("BIG5", b"\xa2\xcc", b"\xa4Q", b"\xf9\xfa", b"\xa2~"),
     "euc-tw": typed("EUC-TW", b"\x8e\xa2\xa1\xa1", b"\xc4\xa1", b"\x8e"),
     "armscii-8": typed("ARMSCII-8", b"\xa5\xa9\xab\xb2\xb3"),
     "ctrl-d": typed("UTF-8", b"a\x04b"),
