@@ -36,6 +36,20 @@ SPOKEN = """['status', 'again', 'about'].map((id) => document.getElementById(id)
     .flatMap((element) => [element.lang, element.dir])"""
 
 
+def in_its_browser(test, tag):
+    """TEST's check_language on the page in a browser that prefers the
+    language TAG, a subtest of its own."""
+    with test.subTest(language=tag):
+        test.words = WORDS[tag]
+        test.browser = engines.launch(
+            OPTIONS.engine, language=test.words.browser_language(OPTIONS.engine))
+        try:
+            test.page = test.browser.new_page()
+            test.check_language()
+        finally:
+            test.browser.close()
+
+
 class Languages(PageTest):
     """Every table's words on the page, each in a browser of its own that
     prefers its language: the four button sets' labels and letter keys
@@ -72,15 +86,7 @@ class Languages(PageTest):
         if not tags:
             self.skipTest("no such table")
         for tag in tags:
-            with self.subTest(language=tag):
-                self.words = WORDS[tag]
-                self.browser = engines.launch(
-                    OPTIONS.engine, language=self.words.browser_language(OPTIONS.engine))
-                try:
-                    self.page = self.browser.new_page()
-                    self.check_language()
-                finally:
-                    self.browser.close()
+            in_its_browser(self, tag)
 
     def check_language(self):
         tag = self.words.tag
@@ -139,15 +145,7 @@ class Subtitles(PageTest):
 
     def test_a_whole_conversation_in_each_language(self):
         for tag in self.TAGS:
-            with self.subTest(language=tag):
-                self.words = WORDS[tag]
-                self.browser = engines.launch(
-                    OPTIONS.engine, language=self.words.browser_language(OPTIONS.engine))
-                try:
-                    self.page = self.browser.new_page()
-                    self.check_language()
-                finally:
-                    self.browser.close()
+            in_its_browser(self, tag)
 
     def check_language(self):
         tag = self.words.tag
